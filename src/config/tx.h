@@ -1,0 +1,64 @@
+// The transmitter record: settings that belong to the transmitter itself.
+#pragma once
+#include "common.h"
+#include "config/model.h"
+
+#define LENGTH_FEET 0x40
+#define TEMP_FAHRENHEIT 0x80
+#define FORCE_MODULES 0x02
+
+enum { CYRF6936 = 0, A7105, CC2500, NRF24L01, MULTIMOD, TX_MODULE_LAST };
+
+struct mcu_pin {
+    u32 port;
+    u32 pin;
+};
+
+struct StickCalibration {
+    u16 max;
+    u16 min;
+    u16 zero;
+};
+
+struct AutoDimmer {
+    u32 timer;
+    u8 dimvalue;
+};
+
+struct CountDownTimerSettings {
+    u32 prealerttime;
+    u16 prealertinterval;
+    u16 timeupinterval;
+};
+
+struct Transmitter {
+    u8 current_model;
+    u8 language;
+    u8 brightness;
+    u8 contrast;
+    u8 telem_units;
+    u8 music_shutdown;
+    u8 extra_hardware;
+    u32 mode;
+    u16 batt_alarm;
+    u16 batt_critical;
+    u16 batt_warning_interval;
+    u8 power_alarm;
+    u8 splash_delay;
+    u8 volume;
+    u8 module_poweramp;
+    u8 vibration;
+    u32 ignore_src;
+    u32 ignore_buttons;
+    struct mcu_pin module_enable[NUM_TX_MODULES];
+    u8 module_config[NUM_TX_MODULES];
+    u32 txid;
+    struct StickCalibration calibration[NUM_STICKS];
+    struct AutoDimmer auto_dimmer;
+    struct CountDownTimerSettings countdown_timer_settings;
+};
+
+extern struct Transmitter Transmitter;
+
+void CONFIG_LoadTx(void);               // sets the defaults, then reads "tx.ini" and "hardware.ini"
+void CONFIG_SaveTxIfNeeded(void);       // writes "tx.ini" when the settings changed since the last save

@@ -1,0 +1,96 @@
+// The scheduler shared by both boards: deadlines, enables and the 1 ms timer handler.
+// The board supplies the time (CLOCK_getms) and the tick that calls ALARMhandler.
+#include "target.h"
+#include "emu/emu.h"
+#include "mixer/mixer.h"
+
+volatile u8 priority_ready;
+volatile u32 msec_cbtime[3];
+volatile u8 timer_enable;
+static u16 (*volatile timer_callback)(void);
+
+// Lets the board's tick source know that a deadline may have moved earlier.
+void EMUBOARD_DeadlinesChanged(void);
+
+void CLOCK_ClearTimerCallback(void)
+{
+    timer_callback = NULL;
+}
+
+void CLOCK_SetMsecCallback(int cb, u32 msec)
+{
+    msec_cbtime[cb] = CLOCK_getms() + msec;
+    timer_enable |= 1 << cb;
+    EMUBOARD_DeadlinesChanged();
+}
+
+void CLOCK_ClearMsecCallback(int cb)
+{
+    timer_enable &= ~(1 << cb);
+}
+
+void CLOCK_StartTimer(unsigned us, u16 (*cb)(void))
+{
+    timer_callback = cb;
+    msec_cbtime[2] = CLOCK_getms() + us;
+    timer_enable |= TIMER_ENABLE_PROTO;
+    EMUBOARD_DeadlinesChanged();
+}
+
+void CLOCK_StopTimer(void)
+{
+    timer_enable &= ~TIMER_ENABLE_PROTO;
+}
+
+void CLOCK_StartWatchdog(void) {}
+
+void CLOCK_ResetWatchdog(void)
+{
+    if (gui.first_tick) {
+        gui.first_tick = 0;
+        EMU_SetStickPositions();
+    }
+}
+
+void medium_priority_cb(void)
+{
+    MIXER_CalcChannels();
+}
+
+void ALARMhandler(void)
+{
+    u32 now = CLOCK_getms();
+    u16 (*cb)(void) = timer_callback;
+    if (cb && (timer_enable & TIMER_ENABLE_PROTO) && now >= msec_cbtime[2]) {
+        u16 delay = cb();
+        if (delay)
+            msec_cbtime[2] += delay;
+    }
+    if ((timer_enable & 1) && now >= msec_cbtime[0]) {
+        medium_priority_cb();
+        priority_ready |= MEDIUM_PRIORITY;
+        msec_cbtime[0] += 5;
+    }
+    if ((timer_enable & 2) && now >= msec_cbtime[1]) {
+        priority_ready |= LOW_PRIORITY;
+        msec_cbtime[1] += 100;
+    }
+}
+
+u32 CLOCK_NextDeadline(u32 now)
+{
+    u32 best = now + 100;
+    int found = 0;
+    for (int i = 0; i < 3; i++) {
+        if (!(timer_enable & (1 << i)))
+            continue;
+        if (i == 2 && !timer_callback)
+            continue;
+        u32 d = msec_cbtime[i];
+        if (!found || d < best) {
+            best = d;
+            found = 1;
+        }
+    }
+    return best;
+}

@@ -1,0 +1,176 @@
+// The desktop board's real-time clock: a thread that ticks on a 1 ms grid (first tick 100 ms after
+// start) and, for each tick, parks the main thread in a signal handler, runs ALARMhandler and lets it go.
+// The thread sleeps on an absolute deadline until the earliest enabled callback is due, so an idle
+// emulator only wakes for the 5 ms mixer run; an earlier deadline set by the main thread wakes it.
+#include <errno.h>
+#include <poll.h>
+#include <pthread.h>
+#include <semaphore.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/eventfd.h>
+#include <sys/time.h>
+#include <sys/timerfd.h>
+#include <time.h>
+#include <unistd.h>
+#include "target.h"
+#include "emu/emu.h"
+#include "emu/desktop/desktop.h"
+
+static pthread_t mainThread;
+static pthread_t timer_thread;
+static int timer_started;
+static sem_t parked_sem, resume_sem;
+static int tfd = -1, efd = -1;
+static volatile int stop_timer;
+static volatile int in_handler;
+
+static u64 real_ms64(void)
+{
+    struct timeval tv;
+    gettimeofday(&tv, NULL);
+    return (u64)tv.tv_sec * 1000 + (u64)tv.tv_usec / 1000;
+}
+
+u32 CLOCK_getms(void)
+{
+    return (u32)real_ms64();
+}
+
+// Runs on the main thread when the timer thread wants it parked: report, then wait to be released.
+static void park_handler(int sig)
+{
+    (void)sig;
+    int saved = errno;
+    sem_post(&parked_sem);
+    while (sem_wait(&resume_sem) != 0 && errno == EINTR) {
+    }
+    errno = saved;
+}
+
+static void arm_at(u64 ms)
+{
+    struct itimerspec its;
+    memset(&its, 0, sizeof(its));
+    its.it_value.tv_sec = (time_t)(ms / 1000);
+    its.it_value.tv_nsec = (long)(ms % 1000) * 1000000L;
+    timerfd_settime(tfd, TFD_TIMER_ABSTIME, &its, NULL);
+}
+
+// The next tick on the 1 ms grid at or after the earliest enabled deadline.
+static u64 next_tick_after(u64 last_tick)
+{
+    u64 now64 = real_ms64();
+    u32 now = (u32)now64;
+    u32 due = CLOCK_NextDeadline(now);
+    u64 t = now <= due ? now64 + (u32)(due - now) : now64;
+    return t > last_tick ? t : last_tick + 1;
+}
+
+static void *timer_main(void *arg)
+{
+    (void)arg;
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, NULL);
+    u64 first = real_ms64() + 100;
+    u64 last = first - 1;       // the last tick run (none yet)
+    u64 tick = first;           // the tick the timer is armed for
+    arm_at(tick);
+    while (!stop_timer) {
+        struct pollfd fds[2] = {{tfd, POLLIN, 0}, {efd, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0)
+            continue;
+        u64 n;
+        if (fds[1].revents & POLLIN) {
+            if (read(efd, &n, sizeof(n)) < 0) {
+                // Nothing to drain.
+            }
+            if (stop_timer)
+                break;
+            if (!(fds[0].revents & POLLIN)) {
+                // A deadline moved: sleep until the new earliest one, never before the first tick.
+                u64 t = next_tick_after(last);
+                if (t < first)
+                    t = first;
+                if (t < tick) {
+                    tick = t;
+                    arm_at(tick);
+                }
+                continue;
+            }
+        }
+        if (!(fds[0].revents & POLLIN))
+            continue;
+        if (read(tfd, &n, sizeof(n)) < 0)
+            continue;
+        pthread_kill(mainThread, SIGUSR1);
+        while (sem_wait(&parked_sem) != 0 && errno == EINTR) {
+        }
+        in_handler = 1;
+        ALARMhandler();
+        in_handler = 0;
+        sem_post(&resume_sem);
+        last = tick;
+        tick = next_tick_after(last);
+        arm_at(tick);
+    }
+    return NULL;
+}
+
+void EMUBOARD_DeadlinesChanged(void)
+{
+    if (efd >= 0 && !in_handler) {
+        u64 one = 1;
+        if (write(efd, &one, sizeof(one)) < 0) {
+            // The counter is full: the timer thread is already due to look.
+        }
+    }
+}
+
+void CLOCK_Init(void)
+{
+    mainThread = pthread_self();
+    CLOCK_ClearTimerCallback();
+    sem_init(&parked_sem, 0, 0);
+    sem_init(&resume_sem, 0, 0);
+    struct sigaction sa;
+    memset(&sa, 0, sizeof(sa));
+    sa.sa_handler = park_handler;
+    sa.sa_flags = SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGUSR1, &sa, NULL);
+    tfd = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC);
+    efd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (tfd < 0 || efd < 0 || pthread_create(&timer_thread, NULL, timer_main, NULL) != 0) {
+        printf("Couldn't start timer\n");
+        exit(1);
+    }
+    timer_started = 1;
+}
+
+void CLOCK_Spin(void)
+{
+    // Real time runs on by itself; yield the processor briefly instead of burning it.
+    struct timespec ts = {0, 100000};
+    nanosleep(&ts, NULL);
+}
+
+void _usleep(u32 usec)
+{
+    usleep(usec);
+}
+
+void DESKTOP_Exit(int status)
+{
+    if (timer_started) {
+        stop_timer = 1;
+        EMUBOARD_DeadlinesChanged();
+        pthread_join(timer_thread, NULL);
+        timer_started = 0;
+    }
+    fflush(stdout);
+    exit(status);
+}

@@ -1,0 +1,57 @@
+// The emulated board's state shared by the desktop and headless boards: screen memory, held buttons,
+// stick positions, switch counters and the power switch, plus the host key map that moves them.
+#pragma once
+#include "common.h"
+#include "target.h"
+
+#define EMU_NUM_ANALOG 10
+#define EMU_NUM_SWITCH_COUNTERS 9
+
+#define EMU_GREY 170
+
+struct EmuGui {
+    u16 xstart, xend, ystart, yend;     // drawing window
+    u16 xpos, ypos;                     // next pixel
+    s8 dir;                             // +1 top row first, -1 bottom row first
+    u32 buttons;                        // bit n-1 = button code n held
+    s32 analog[EMU_NUM_ANALOG];         // 0..10, 5 = centre; sticks first
+    s32 switches[EMU_NUM_SWITCH_COUNTERS]; // 0..5
+    u8 powerdown;
+    u8 touching;
+    u16 touch_x, touch_y;
+    u8 image[64 * 128 * 3]; // RGB, row-major, top row first
+    u8 first_tick;                      // set when the screen exists; consumed by the first watchdog reset
+};
+
+extern struct EmuGui gui;
+extern volatile u8 changed;             // set by LCD_DrawStop, cleared by LCD_ForceUpdate
+
+// Host key codes the key map uses (X keysym values, as the window toolkit reports them).
+#define EMU_KEY_LEFT 0xff51
+#define EMU_KEY_UP 0xff52
+#define EMU_KEY_RIGHT 0xff53
+#define EMU_KEY_DOWN 0xff54
+#define EMU_KEY_RETURN 0xff0d
+#define EMU_KEY_ESCAPE 0xff1b
+
+void EMU_ResetState(void);              // zeroes the whole board state (the window's creation does this)
+int EMU_ButtonForKey(int text, int code, int shift); // returns the button bit index (0..13) of a key, or -1
+void EMU_KeyDown(int text, int code, int shift);     // a host key went down (text = first char of its text)
+void EMU_KeyUp(int text, int code, int shift);       // a host key went up
+int EMU_KeysymFromName(const char *name, int *shift); // X keysym name -> key code (and shift); -1 if unknown
+void EMU_SetStickPositions(void);       // sticks to centre, throttle at the bottom by the stick mode
+void EMU_Touch(int x, int y);           // a mouse press/drag at window-screen pixel (x, y)
+void EMU_TouchEnd(void);                // the mouse button went up
+const char *EMU_StickName(int input);   // "RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H" for inputs 1..4
+
+// Hooks each board provides to the shared files.
+void EMUBOARD_ProcessEvents(void);      // lets the window toolkit handle pending events (headless: nothing)
+void EMUBOARD_Repaint(void);            // asks the window to show the screen memory (headless: nothing)
+
+// Bytes sent on the radio bus, in order (the count keeps going past the log's size).
+#define EMU_SPI_LOG_SIZE 65536
+struct EmuSpiLog {
+    u32 count;
+    u8 bytes[EMU_SPI_LOG_SIZE];
+};
+extern struct EmuSpiLog emu_spi_log;

@@ -1,0 +1,34 @@
+// The headless board's control interface: virtual time, scripted runs of the whole firmware, and
+// what the board recorded (tones, radio bytes). Tests and kestrelix-run use it; the firmware does not.
+#pragma once
+#include <stdio.h>
+#include "common.h"
+
+void HEADLESS_Reset(void);              // virtual clock to 0, board state, records and scheduler cleared
+u32 HEADLESS_Now(void);                 // returns the virtual time in ms
+void HEADLESS_SetTime(u32 ms);          // sets the virtual clock (tests of wrap-around)
+void HEADLESS_Tick(void);               // advances 1 ms; runs the timer handler once the clock has started
+void HEADLESS_Advance(u32 ms);          // HEADLESS_Tick ms times
+
+// Runs the firmware from start-up in the file-system root below `root` (the directory that holds
+// filesystem/), driven by a kestrelix-run script. Printing commands write to `out`, errors to `err`.
+// Returns the exit status: 0 at the end of the script or at power-off, 1 on a bad line or failed expect.
+int HEADLESS_Run(const char *script, const char *root, FILE *out, FILE *err);
+
+// Recorded tones: every tone the buzzer started, in virtual time.
+struct HeadlessTone {
+    u32 start_ms;
+    u16 freq;           // Hz; 0 is a rest
+    u8 volume;          // 0..100
+    u16 msec;           // duration
+};
+#define HEADLESS_MAX_TONES 4096
+int HEADLESS_ToneCount(void);                       // returns how many tones were recorded
+const struct HeadlessTone *HEADLESS_Tone(int i);    // returns tone i (0 = first)
+void HEADLESS_ClearTones(void);                     // forgets the recorded tones
+void HEADLESS_SoundTick(void);                      // plays the recorded sound on by 1 ms (called per tick)
+
+// PNG files of the screen memory.
+int HEADLESS_WriteScreenPng(const char *path, int scale);   // writes the screen; returns 1 on success
+// Compares the screen with a 1:1 PNG; returns 1 when equal, 0 when different, -1 when unreadable.
+int HEADLESS_CompareScreenPng(const char *path);

@@ -1,0 +1,357 @@
+// kestrelix-run scripts: virtual-time runs of the firmware driven by key presses, waits and checks.
+#include <setjmp.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <unistd.h>
+#include <limits.h>
+#include <string>
+#include <vector>
+#include <sstream>
+#include "target.h"
+#include "main.h"
+#include "emu/emu.h"
+#include "emu/headless/headless.h"
+#include "emu/headless/runner.h"
+#include "mixer/inputs.h"
+#include "mixer/mixer.h"
+
+namespace {
+
+enum CmdKind { C_WAIT, C_DOWN, C_UP, C_KEY, C_SHOT, C_EXPECT_SHOT, C_PRINT_INPUTS, C_PRINT_CHANNELS,
+               C_EXPECT_CHANNEL, C_EXPECT_INPUT };
+
+struct Cmd {
+    CmdKind kind;
+    int line;
+    long a = 0, b = 0, tol = 0;         // numbers: wait ms, button bit, channel, value, scale
+    std::string text;                   // file or input name
+    std::vector<std::pair<int, int>> keys; // key code, shift
+};
+
+struct Run {
+    std::vector<Cmd> cmds;
+    size_t pc = 0;
+    u32 wait_left = 0;
+    bool active = false;
+    jmp_buf env;
+    FILE *out = stdout, *err = stderr;
+    std::string cwd;
+};
+
+Run R;
+
+const char *const button_names[] = {"TRIMLV-", "TRIMLV+", "TRIMRV-", "TRIMRV+", "TRIMLH-", "TRIMLH+",
+    "TRIMRH-", "TRIMRH+", "Left", "Right", "Down", "Up", "Enter", "Exit"};
+
+int button_bit(const std::string &name)
+{
+    for (unsigned i = 0; i < ARRAY_SIZE(button_names); i++)
+        if (strcasecmp(button_names[i], name.c_str()) == 0)
+            return (int)i;
+    return -1;
+}
+
+bool parse_long(const std::string &s, long *v)
+{
+    if (s.empty())
+        return false;
+    char *end;
+    *v = strtol(s.c_str(), &end, 10);
+    return *end == 0;
+}
+
+// Input names compare without case, blanks or underscores: "SW A0", "sw_a0" and "SWA0" are one name.
+std::string squash(const std::string &s)
+{
+    std::string r;
+    for (char c : s)
+        if (c != ' ' && c != '_')
+            r += (char)tolower((unsigned char)c);
+    return r;
+}
+
+int input_by_name(const std::string &name)
+{
+    char buf[32];
+    for (int i = 1; i <= NUM_INPUTS; i++)
+        if (squash(INPUT_SourceName(buf, i)) == squash(name))
+            return i;
+    return 0;
+}
+
+std::string resolve(const std::string &path)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    return R.cwd + "/" + path;
+}
+
+// Reports a failed line; the caller returns false and run_due ends the run once nothing is left
+// on the stack that a jump would skip.
+bool fail(int line, const std::string &msg)
+{
+    fprintf(R.err, "line %d: %s\n", line, msg.c_str());
+    return false;
+}
+
+bool parse_script(const char *script, std::vector<Cmd> *cmds, FILE *err)
+{
+    std::istringstream in(script);
+    std::string raw;
+    int line = 0;
+    while (std::getline(in, raw)) {
+        line++;
+        size_t hash = raw.find('#');
+        if (hash != std::string::npos)
+            raw.erase(hash);
+        std::istringstream ls(raw);
+        std::vector<std::string> t;
+        std::string w;
+        while (ls >> w)
+            t.push_back(w);
+        if (t.empty())
+            continue;
+        const std::string &op = t[0];
+        Cmd c;
+        c.line = line;
+        long v;
+        auto bad = [&](const std::string &why) {
+            fprintf(err, "line %d: %s: %s\n", line, why.c_str(), raw.c_str());
+            return false;
+        };
+        if (op == "wait") {
+            if (t.size() != 2 || !parse_long(t[1], &v) || v < 0)
+                return bad("usage: wait MS");
+            c.kind = C_WAIT;
+            c.a = v;
+            cmds->push_back(c);
+        } else if (op == "press" || op == "down" || op == "up") {
+            if (t.size() < 2 || t.size() > (op == "press" ? 3u : 2u))
+                return bad("usage: " + op + (op == "press" ? " BUTTON [MS]" : " BUTTON"));
+            int bit = button_bit(t[1]);
+            if (bit < 0)
+                return bad("unknown button '" + t[1] + "'");
+            long ms = 100;
+            if (t.size() == 3 && (!parse_long(t[2], &ms) || ms < 0))
+                return bad("bad duration '" + t[2] + "'");
+            c.b = bit;
+            if (op == "up") {
+                c.kind = C_UP;
+                cmds->push_back(c);
+            } else {
+                c.kind = C_DOWN;
+                cmds->push_back(c);
+                if (op == "press") {
+                    Cmd wt = c, upc = c;
+                    wt.kind = C_WAIT;
+                    wt.a = ms;
+                    upc.kind = C_UP;
+                    cmds->push_back(wt);
+                    cmds->push_back(upc);
+                }
+            }
+        } else if (op == "key") {
+            if (t.size() < 2)
+                return bad("usage: key NAME...");
+            c.kind = C_KEY;
+            for (size_t i = 1; i < t.size(); i++) {
+                int shift;
+                int code = EMU_KeysymFromName(t[i].c_str(), &shift);
+                if (code < 0)
+                    return bad("unknown key '" + t[i] + "'");
+                c.keys.push_back({code, shift});
+            }
+            cmds->push_back(c);
+        } else if (op == "shot") {
+            if (t.size() < 2 || t.size() > 3)
+                return bad("usage: shot FILE [SCALE]");
+            c.kind = C_SHOT;
+            c.text = t[1];
+            c.a = 1;
+            if (t.size() == 3 && (!parse_long(t[2], &c.a) || c.a < 1 || c.a > 8))
+                return bad("bad scale '" + t[2] + "' (1 to 8)");
+            cmds->push_back(c);
+        } else if (op == "expect-shot") {
+            if (t.size() != 2)
+                return bad("usage: expect-shot FILE");
+            c.kind = C_EXPECT_SHOT;
+            c.text = t[1];
+            cmds->push_back(c);
+        } else if (op == "print") {
+            if (t.size() != 2 || (t[1] != "inputs" && t[1] != "channels"))
+                return bad("usage: print inputs | print channels");
+            c.kind = t[1] == "inputs" ? C_PRINT_INPUTS : C_PRINT_CHANNELS;
+            cmds->push_back(c);
+        } else if (op == "expect" && t.size() >= 2 && t[1] == "channel") {
+            if (t.size() < 4 || t.size() > 5 || !parse_long(t[2], &c.a) || c.a < 1 || c.a > NUM_OUT_CHANNELS ||
+                !parse_long(t[3], &c.b) || (t.size() == 5 && !parse_long(t[4], &c.tol)))
+                return bad("usage: expect channel N VALUE [TOL] (N 1 to 16)");
+            c.kind = C_EXPECT_CHANNEL;
+            cmds->push_back(c);
+        } else if (op == "expect" && t.size() >= 2 && t[1] == "input") {
+            // The name may hold blanks ("SW A0"): the numbers are the last one or two words.
+            size_t n = t.size();
+            long x, y;
+            size_t name_end;
+            if (n >= 5 && parse_long(t[n - 2], &x) && parse_long(t[n - 1], &y)) {
+                c.b = x;
+                c.tol = y;
+                name_end = n - 2;
+            } else if (n >= 4 && parse_long(t[n - 1], &x)) {
+                c.b = x;
+                name_end = n - 1;
+            } else {
+                return bad("usage: expect input NAME VALUE [TOL]");
+            }
+            std::string name;
+            for (size_t i = 2; i < name_end; i++)
+                name += (i > 2 ? " " : "") + t[i];
+            c.text = name;
+            c.kind = C_EXPECT_INPUT;
+            cmds->push_back(c);
+        } else {
+            return bad("unknown command '" + op + "'");
+        }
+    }
+    return true;
+}
+
+bool exec(const Cmd &c)
+{
+    char buf[32];
+    switch (c.kind) {
+    case C_WAIT:
+        R.wait_left = (u32)c.a;
+        break;
+    case C_DOWN:
+        gui.buttons |= 1u << c.b;
+        break;
+    case C_UP:
+        gui.buttons &= ~(1u << c.b);
+        break;
+    case C_KEY:
+        for (auto &k : c.keys) {
+            int text = k.second && k.first >= 'a' && k.first <= 'z' ? k.first - 0x20 : k.first;
+            if (text > 0xff)
+                text = 0;
+            EMU_KeyDown(text, k.first, k.second);
+            EMU_KeyUp(text, k.first, k.second);
+        }
+        break;
+    case C_SHOT:
+        if (!HEADLESS_WriteScreenPng(resolve(c.text).c_str(), (int)c.a))
+            return fail(c.line, "cannot write '" + c.text + "'");
+        break;
+    case C_EXPECT_SHOT: {
+        std::string path = resolve(c.text);
+        if (getenv("KESTRELIX_UPDATE_GOLDEN")) {
+            if (!HEADLESS_WriteScreenPng(path.c_str(), 1))
+                return fail(c.line, "cannot write '" + c.text + "'");
+            break;
+        }
+        int r = HEADLESS_CompareScreenPng(path.c_str());
+        if (r != 1) {
+            std::string actual = path;
+            if (actual.size() > 4 && actual.compare(actual.size() - 4, 4, ".png") == 0)
+                actual.erase(actual.size() - 4);
+            actual += ".actual.png";
+            HEADLESS_WriteScreenPng(actual.c_str(), 1);
+            return fail(c.line, r < 0 ? "cannot read '" + c.text + "'"
+                               : "screen differs from '" + c.text + "' (actual screen written to " + actual + ")");
+        }
+        break;
+    }
+    case C_PRINT_INPUTS:
+        for (int i = 1; i <= NUM_INPUTS; i++)
+            fprintf(R.out, "%s %d\n", INPUT_SourceName(buf, i), (int)CHAN_ReadInput(i));
+        break;
+    case C_PRINT_CHANNELS:
+        for (int i = 0; i < NUM_OUT_CHANNELS; i++)
+            fprintf(R.out, "Ch%d %d\n", i + 1, (int)Channels[i]);
+        break;
+    case C_EXPECT_CHANNEL: {
+        long v = Channels[c.a - 1];
+        if (labs(v - c.b) > c.tol)
+            return fail(c.line, "Ch" + std::to_string(c.a) + " is " + std::to_string(v) + ", expected " +
+                             std::to_string(c.b) + (c.tol ? " +-" + std::to_string(c.tol) : ""));
+        break;
+    }
+    case C_EXPECT_INPUT: {
+        int in = input_by_name(c.text);
+        if (!in)
+            return fail(c.line, "unknown input '" + c.text + "'");
+        long v = CHAN_ReadInput(in);
+        if (labs(v - c.b) > c.tol)
+            return fail(c.line, c.text + " is " + std::to_string(v) + ", expected " + std::to_string(c.b) +
+                             (c.tol ? " +-" + std::to_string(c.tol) : ""));
+        break;
+    }
+    }
+    return true;
+}
+
+// Runs commands until one waits; the end of the script ends the run.
+void run_due(void)
+{
+    while (R.active && R.wait_left == 0) {
+        if (R.pc >= R.cmds.size())
+            RUNNER_Finish(0);
+        if (!exec(R.cmds[R.pc++]))
+            RUNNER_Finish(1);
+    }
+}
+
+} // namespace
+
+void RUNNER_Step(void)
+{
+    run_due();
+    if (R.wait_left)
+        R.wait_left--;
+    HEADLESS_Tick();
+}
+
+void RUNNER_Finish(int status)
+{
+    if (!R.active)
+        return;
+    R.active = false;
+    longjmp(R.env, status + 1);
+}
+
+int HEADLESS_Run(const char *script, const char *root, FILE *out, FILE *err)
+{
+    std::vector<Cmd> cmds;
+    if (!parse_script(script, &cmds, err))
+        return 1;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof(cwd)))
+        return 1;
+    if (root && *root && chdir(root) != 0) {
+        fprintf(err, "cannot enter '%s'\n", root);
+        return 1;
+    }
+    R.cmds = std::move(cmds);
+    R.pc = 0;
+    R.wait_left = 0;
+    R.out = out;
+    R.err = err;
+    R.cwd = cwd;
+    HEADLESS_Reset();
+    int status;
+    int jumped = setjmp(R.env);
+    if (!jumped) {
+        R.active = true;
+        run_due();
+        FIRMWARE_Main();
+        status = 0;
+    } else {
+        status = jumped - 1;
+    }
+    R.active = false;
+    fflush(out);
+    if (chdir(cwd) != 0)
+        status = 1;
+    return status;
+}

@@ -1,0 +1,4 @@
+// Pending: src/mixer/buttons.cpp
+#include "mixer/buttons.h"
+
+void BUTTON_Handler(void) {}

@@ -1,0 +1,5 @@
+// Pending: src/services/autodimmer.cpp
+#include "services/autodimmer.h"
+
+void AUTODIMMER_Init(void) {}
+void AUTODIMMER_Update(void) {}

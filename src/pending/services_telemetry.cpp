@@ -1,0 +1,4 @@
+// Pending: src/services/telemetry.cpp
+#include "services/telemetry.h"
+
+void TELEMETRY_Alarm(void) {}

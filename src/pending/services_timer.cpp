@@ -1,0 +1,4 @@
+// Pending: src/services/timer.cpp
+#include "services/timer.h"
+
+void TIMER_Update(void) {}
