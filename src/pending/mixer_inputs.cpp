@@ -29,3 +29,5 @@ const char *INPUT_SourceName(char *str, unsigned src)
 }
 
 void INPUT_CheckChanges(void) {}
+
+void CHAN_SetSwitchCfg(const char *str) { (void)str; }
