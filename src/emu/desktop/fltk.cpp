@@ -59,7 +59,7 @@ static readout *input_out[NUM_INPUTS];
 static readout *chan_out[12];
 static s32 shown_input[NUM_INPUTS], shown_chan[12];
 static char input_labels[NUM_INPUTS][16];
-static char chan_labels[12][8];
+static char chan_labels[12][16];
 
 static void pixel_mult(void)
 {
