@@ -7,3 +7,4 @@ extern volatile s32 Channels[NUM_OUT_CHANNELS];   // output channel values on th
 
 void MIXER_Init(void);             // prepares the mixer for the loaded model
 void MIXER_CalcChannels(void);     // one mixer run: computes Channels
+int MIXER_MapChannel(int channel); // returns the control function of physical input 1..4 by stick mode (its own inverse); others unchanged
