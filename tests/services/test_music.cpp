@@ -194,3 +194,48 @@ TEST(MusicNotes, NoteMapFollowsTheEqualTemperedScale)
 }
 
 } // namespace
+
+namespace {
+
+// The bundled sound file: every event has a short tune that ends by itself.
+TEST(MusicBundled, EveryEventHasATune)
+{
+    TempRoot root;
+    root.copy_image();
+    Transmitter.volume = 10;
+    for (u16 m = 0; m < MUSIC_TOTAL; m++) {
+        SCOPED_TRACE(MUSIC_SectionName(m));
+        HEADLESS_Reset();
+        MUSIC_Play(m);
+        HEADLESS_Advance(5000);
+        ASSERT_GT(HEADLESS_ToneCount(), 0);
+        EXPECT_FALSE(HEADLESS_SoundActive());
+        const HeadlessTone *last = HEADLESS_Tone(HEADLESS_ToneCount() - 1);
+        u32 length = last->start_ms + last->msec;
+        EXPECT_LE(length, 3000u);
+        if (m == MUSIC_KEY_PRESSING) {
+            EXPECT_LE(length, 50u);     // a click must not lag behind typing
+        }
+    }
+}
+
+// The whole firmware plays the startup tune while it warms up.
+TEST(MusicBundled, FirmwarePlaysTheStartupTune)
+{
+    TempRoot root;
+    root.copy_image();
+    char *out = nullptr, *err = nullptr;
+    size_t out_len = 0, err_len = 0;
+    FILE *o = open_memstream(&out, &out_len), *e = open_memstream(&err, &err_len);
+    int status = HEADLESS_Run("wait 1000\n", root.top().c_str(), o, e);
+    fclose(o);
+    fclose(e);
+    EXPECT_EQ(0, status) << err;
+    free(out);
+    free(err);
+    std::vector<Tone> expect = {{0, 523, 100, 120, 120}, {120, 659, 100, 120, 120},
+                                {240, 784, 100, 120, 120}, {360, 1047, 100, 300, 300}};
+    EXPECT_EQ(expect, tones());
+}
+
+} // namespace
