@@ -78,8 +78,10 @@ int MCU_SetPin(struct mcu_pin *port, const char *name)
     if (port->port == 0xFFFFFFFF) {
         port->pin = (u32)strtoul(name + 1, NULL, 16);
     } else {
-        int n = atoi(name + 1);
-        if (n < 0 || n > 15)
+        // A missing, negative or too large bit number leaves the pin word as it was.
+        char *end;
+        long n = strtol(name + 1, &end, 10);
+        if (end == name + 1 || n < 0 || n > 15)
             return 0;
         port->pin = 1u << n;
     }

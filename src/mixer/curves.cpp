@@ -1,0 +1,183 @@
+// Curves in 32-bit integer arithmetic; every division truncates toward zero, so a curve gives the
+// same values on every build and the mixer pages draw exactly what the mixer computes.
+#include "mixer/curves.h"
+#include "misc.h"
+
+#define Q10 1024
+
+static s32 clamp_chan(s32 x)
+{
+    return x < CHAN_MIN_VALUE ? CHAN_MIN_VALUE : x > CHAN_MAX_VALUE ? CHAN_MAX_VALUE : x;
+}
+
+// Points used by point curves 9..14: 3, 5, ... 13.
+static int point_count(unsigned type)
+{
+    return 2 * (int)type - 15;
+}
+
+// The cubic blend of the expo curve for 0 <= a <= 10000 and 0 <= k <= 100.
+static s32 expo_blend(u32 a, u32 k)
+{
+    u32 a2 = a * a / 10000;
+    u32 a3 = a2 * a / 10000;
+    return (s32)((k * a3 + (100 - k) * a + 50) / 100);
+}
+
+static s32 expo(s32 x, const struct Curve *c)
+{
+    s32 k = x >= 0 ? c->points[0] : c->points[1];
+    // The blend is defined for amounts within +-100; larger ones (the editor never stores them)
+    // would wrap the unsigned arithmetic, so they act as +-100.
+    if (k > 100)
+        k = 100;
+    if (k < -100)
+        k = -100;
+    if (k == 0)
+        return x;
+    u32 a = (u32)(x < 0 ? -x : x);
+    s32 y = k > 0 ? expo_blend(a, (u32)k) : 10000 - expo_blend(10000 - a, (u32)-k);
+    return x < 0 ? -y : y;
+}
+
+static s32 deadband(s32 x, const struct Curve *c)
+{
+    s32 k = (u8)(x >= 0 ? c->points[0] : c->points[1]);
+    if (k == 0)
+        return x;
+    s32 a = x < 0 ? -x : x;
+    if (a < k * 10)
+        return 0;
+    s32 g = ((1000 * a - 10000 * k) / (1000 - k)) * 10000 / a;
+    return x * g / 10000;
+}
+
+// Straight segments between points placed at whole percents (rounded toward zero), so the
+// result moves in whole-percent steps.
+static s32 segments(s32 x, const struct Curve *c)
+{
+    int n = point_count(c->type);
+    s32 step = 20000 / (n - 1);
+    const s8 *p = c->points;
+    for (int i = 0; i < n - 1; i++) {
+        s32 x0 = ((i * step - 10000) / 100) * 100;
+        s32 x1 = ((i * step - 10000 + step) / 100) * 100;
+        if (x >= x0 && x <= x1)
+            return ((x - x0) * (p[i + 1] - p[i]) / (x1 - x0) + p[i]) * 100;
+    }
+    return p[n - 1] * 100;
+}
+
+// Q10 tangent at point k of a monotone cubic Hermite spline: flat at a local extreme, and never
+// steeper than three times a neighbouring slope, which keeps monotone points monotone.
+static s32 tangent(const s8 *p, int n, int k, s32 d)
+{
+    if (k == 0)
+        return ((p[1] - p[0]) * Q10) / d;
+    if (k == n - 1)
+        return ((p[k] - p[k - 1]) * Q10) / d;
+    s32 s0 = ((p[k] - p[k - 1]) * Q10) / d;
+    s32 s1 = ((p[k + 1] - p[k]) * Q10) / d;
+    if (s0 == 0 || s1 == 0 || (s0 > 0) != (s1 > 0))
+        return 0;
+    s32 m = (s0 + s1) / 2;
+    if (m * Q10 / s0 > 3 * Q10)
+        m = 3 * s0;
+    else if (m * Q10 / s1 > 3 * Q10)
+        m = 3 * s1;
+    return m;
+}
+
+static s32 hermite(s32 x, const struct Curve *c)
+{
+    int n = point_count(c->type);
+    s32 step = 20000 / (n - 1);
+    s32 d = 200 / (n - 1);
+    const s8 *p = c->points;
+    x = clamp_chan(x);
+    int i = (x + 10000) / step;
+    if (i > n - 2)
+        i = n - 2;
+    s32 x0 = i * step - 10000;
+    s32 x1 = i == n - 2 ? 10000 : x0 + step;
+    s32 h = x1 - x0;
+    s32 t = ((x - x0) * Q10) / h;
+    s32 t2 = t * t / Q10;
+    s32 t3 = t2 * t / Q10;
+    s32 h00 = 2 * t3 - 3 * t2 + Q10;
+    s32 h10 = t3 - 2 * t2 + t;
+    s32 h01 = 3 * t2 - 2 * t3;
+    s32 h11 = t3 - t2;
+    s32 m0 = tangent(p, n, i, d);
+    s32 m1 = tangent(p, n, i + 1, d);
+    return (p[i] * 100 * h00 + (m0 * h10 / Q10) * h + (m1 * h11 / Q10) * h + p[i + 1] * 100 * h01) / Q10;
+}
+
+s32 CURVE_Evaluate(s32 value, const struct Curve *curve)
+{
+    if (curve->type == CURVE_NONE)
+        return value;
+    s32 x = clamp_chan(value);
+    s32 pivot = curve->points[0] * 100;
+    s32 d;
+    switch (curve->type) {
+    case CURVE_FIXED:
+        return CHAN_MAX_VALUE;
+    case CURVE_MIN_MAX:
+        return x < pivot ? CHAN_MIN_VALUE : CHAN_MAX_VALUE;
+    case CURVE_ZERO_MAX:
+        return x < pivot ? 0 : CHAN_MAX_VALUE;
+    case CURVE_GT_ZERO:
+        d = 10000 - pivot;
+        return d <= 0 || x < pivot ? 0 : (x - pivot) * 10000 / d;
+    case CURVE_LT_ZERO:
+        d = -pivot - 10000;
+        return d >= 0 || x > pivot ? 0 : (pivot - x) * 10000 / d;
+    case CURVE_ABSVAL:
+        if (x < pivot) {
+            d = -pivot - 10000;
+            return d >= 0 ? 0 : (x - pivot) * 10000 / d;
+        }
+        d = 10000 - pivot;
+        return d <= 0 ? 0 : (x - pivot) * 10000 / d;
+    case CURVE_EXPO:
+        return expo(x, curve);
+    case CURVE_DEADBAND:
+        return deadband(x, curve);
+    case CURVE_3POINT: case CURVE_5POINT: case CURVE_7POINT:
+    case CURVE_9POINT: case CURVE_11POINT: case CURVE_13POINT:
+        return curve->smooth ? hermite(x, curve) : segments(x, curve);
+    default:
+        return 0;
+    }
+}
+
+const char *CURVE_GetName(char *buf, const struct Curve *curve)
+{
+    static const char *const names[CURVE_MAX] = {
+        "1-to-1", "Fixed", "Min/Max", "Zero/Max", "> 0", "< 0", "ABSVAL", "EXPO %d", "Deadband",
+        "3 Point", "5 Point", "7 Point", "9 Point", "11 Point", "13 Point",
+    };
+    if (curve->type >= CURVE_MAX)
+        return "Unknown";
+    if (curve->type == CURVE_EXPO) {
+        tfp_snprintf(buf, 12, names[CURVE_EXPO], curve->points[0]);
+        return buf;
+    }
+    return names[curve->type];
+}
+
+u8 CURVE_NumPoints(const struct Curve *curve)
+{
+    switch (curve->type) {
+    case CURVE_MIN_MAX: case CURVE_ZERO_MAX: case CURVE_GT_ZERO: case CURVE_LT_ZERO: case CURVE_ABSVAL:
+        return 1;
+    case CURVE_EXPO: case CURVE_DEADBAND:
+        return 2;
+    case CURVE_3POINT: case CURVE_5POINT: case CURVE_7POINT:
+    case CURVE_9POINT: case CURVE_11POINT: case CURVE_13POINT:
+        return (u8)point_count(curve->type);
+    default:
+        return 0;
+    }
+}

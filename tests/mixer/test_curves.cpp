@@ -1,0 +1,181 @@
+#include <string.h>
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+#include "support/fixture.h"
+#include "mixer/curves.h"
+
+static struct Curve make_curve(unsigned type, std::initializer_list<int> points, bool smooth = false)
+{
+    struct Curve c;
+    memset(&c, 0, sizeof(c));
+    c.type = type & 0x7F;
+    c.smooth = smooth;
+    int i = 0;
+    for (int p : points)
+        c.points[i++] = (s8)p;
+    return c;
+}
+
+struct CurveCase {
+    const char *what;
+    unsigned type;
+    std::initializer_list<int> points;
+    bool smooth;
+    s32 in, out;
+};
+
+TEST(Curves, ValuesAtTheEdges)
+{
+    const CurveCase cases[] = {
+        {"1-to-1 passes out-of-range input", CURVE_NONE, {}, false, 12000, 12000},
+        {"fixed", CURVE_FIXED, {}, false, -7000, 10000},
+        {"min/max below pivot", CURVE_MIN_MAX, {0}, false, -1, -10000},
+        {"min/max at pivot", CURVE_MIN_MAX, {0}, false, 0, 10000},
+        {"min/max clamps before comparing", CURVE_MIN_MAX, {100}, false, 12000, 10000},
+        {"zero/max below pivot", CURVE_ZERO_MAX, {20}, false, 1999, 0},
+        {"zero/max at pivot", CURVE_ZERO_MAX, {20}, false, 2000, 10000},
+        {"> 0 negative side", CURVE_GT_ZERO, {0}, false, -5000, 0},
+        {"> 0 positive side", CURVE_GT_ZERO, {0}, false, 5000, 5000},
+        {"> 0 clamps 12000", CURVE_GT_ZERO, {0}, false, 12000, 10000},
+        {"> 0 pivot 50 stretches", CURVE_GT_ZERO, {50}, false, 7500, 5000},
+        {"> 0 pivot at the end", CURVE_GT_ZERO, {100}, false, 10000, 0},
+        {"< 0 negative side", CURVE_LT_ZERO, {0}, false, -5000, -5000},
+        {"< 0 positive side", CURVE_LT_ZERO, {0}, false, 5000, 0},
+        {"< 0 pivot at the end", CURVE_LT_ZERO, {-100}, false, -10000, 0},
+        {"absval negative side", CURVE_ABSVAL, {0}, false, -5000, 5000},
+        {"absval positive side", CURVE_ABSVAL, {0}, false, 5000, 5000},
+        {"absval off-centre pivot low end", CURVE_ABSVAL, {50}, false, -10000, 10000},
+        {"absval off-centre pivot", CURVE_ABSVAL, {50}, false, 5000, 0},
+        {"absval clamps -12000", CURVE_ABSVAL, {0}, false, -12000, 10000},
+        {"expo +50", CURVE_EXPO, {50, 0}, false, 5000, 3125},
+        {"expo +50 negative side", CURVE_EXPO, {0, 50}, false, -5000, -3125},
+        {"expo -50", CURVE_EXPO, {-50, 0}, false, 5000, 6875},
+        {"expo 0 is identity", CURVE_EXPO, {0, 0}, false, 4321, 4321},
+        {"expo keeps the end", CURVE_EXPO, {100, 100}, false, -10000, -10000},
+        {"expo clamps 12000", CURVE_EXPO, {50, 50}, false, 12000, 10000},
+        {"expo beyond 100 acts as 100", CURVE_EXPO, {127, 0}, false, 5000, 1250},
+        {"expo beyond -100 acts as -100", CURVE_EXPO, {-128, 0}, false, 5000, 8750},
+        {"deadband inside", CURVE_DEADBAND, {100, 100}, false, 999, 0},
+        {"deadband at the edge", CURVE_DEADBAND, {100, 100}, false, 1000, 0},
+        {"deadband stretched", CURVE_DEADBAND, {100, 100}, false, 5000, 4444},
+        {"deadband keeps the end", CURVE_DEADBAND, {100, 100}, false, -10000, -10000},
+        {"deadband 0 is identity", CURVE_DEADBAND, {0, 0}, false, -3210, -3210},
+        {"deadband reads negative points as bytes", CURVE_DEADBAND, {-56, 0}, false, 1999, 0},
+        {"deadband per side", CURVE_DEADBAND, {0, 100}, false, 500, 500},
+        {"3point identity", CURVE_3POINT, {-100, 0, 100}, false, 5000, 5000},
+        {"3point whole-percent steps", CURVE_3POINT, {-100, 0, 100}, false, 5050, 5000},
+        {"3point steps down from the segment start", CURVE_3POINT, {-100, 0, 100}, false, -5050, -5100},
+        {"7point inside the last segment", CURVE_7POINT, {0, 0, 0, 0, 0, 0, 100}, false, 9850, 9800},
+        {"7point above the last position", CURVE_7POINT, {0, 0, 0, 0, 0, 0, 100}, false, 9999, 10000},
+        {"7point clamps 12000", CURVE_7POINT, {0, 0, 0, 0, 0, 0, 100}, false, 12000, 10000},
+        {"smooth 3point low end", CURVE_3POINT, {-100, 0, 100}, true, -10000, -10000},
+        {"smooth 3point centre", CURVE_3POINT, {-100, 0, 100}, true, 0, 0},
+        {"smooth 3point high end", CURVE_3POINT, {-100, 0, 100}, true, 10000, 10000},
+        {"smooth clamps 12000", CURVE_5POINT, {-100, -50, 0, 50, 100}, true, 12000, 10000},
+        {"unknown type", 15, {}, false, 5000, 0},
+    };
+    for (const auto &tc : cases) {
+        struct Curve c = make_curve(tc.type, tc.points, tc.smooth);
+        EXPECT_EQ(tc.out, CURVE_Evaluate(tc.in, &c)) << tc.what;
+    }
+}
+
+TEST(Curves, StraightSegmentsStepInWholePercents)
+{
+    // Rising and falling points: every result is a whole percent, and the curve meets its points.
+    struct Curve c = make_curve(CURVE_5POINT, {-100, 30, 40, -20, 100});
+    for (s32 x = -10000; x <= 10000; x++)
+        ASSERT_EQ(0, CURVE_Evaluate(x, &c) % 100) << x;
+    const s32 at[5] = {-10000, -5000, 0, 5000, 10000};
+    for (int k = 0; k < 5; k++)
+        EXPECT_EQ(c.points[k] * 100, CURVE_Evaluate(at[k], &c)) << k;
+}
+
+// Point positions of the smooth curve: k * (20000 / (n - 1)) - 10000, the last exactly 10000.
+static std::vector<s32> smooth_positions(int n)
+{
+    std::vector<s32> xs;
+    for (int k = 0; k < n - 1; k++)
+        xs.push_back(k * (20000 / (n - 1)) - 10000);
+    xs.push_back(10000);
+    return xs;
+}
+
+// The Hermite basis is computed in Q10 with truncating divisions, so between two 1/1024 steps of
+// the segment parameter the sum can fall back by a few units; over all monotone point sets the
+// fall stays below 0.4 %, far below one percent step of the straight curve.
+#define SMOOTH_QUANTISATION 40
+
+TEST(Curves, MonotonePointsGiveMonotoneCurves)
+{
+    // Per point count: an even rise, a rise with a steep jump and flat runs (which tests the
+    // tangent limit and the flat extremes), and a fall.
+    const std::vector<std::vector<int>> shapes[] = {
+        {{-100, 0, 100}, {-100, 90, 100}, {-128, -128, 127}, {80, 80, -60}},
+        {{-100, -50, 0, 50, 100}, {-100, -100, -95, 100, 100}, {100, 90, 0, -10, -100}},
+        {{-100, -60, -30, 0, 30, 60, 100}, {-100, -99, -98, 100, 100, 100, 100},
+         {127, 100, 50, 49, 0, -100, -128}},
+        {{-100, -80, -50, -20, 0, 20, 50, 80, 100}, {0, 0, 0, 0, 1, 100, 100, 100, 100},
+         {100, 70, 30, 0, -5, -6, -50, -90, -100}},
+        {{-100, -80, -60, -40, -20, 0, 20, 40, 60, 80, 100}, {-100, -100, -90, 0, 0, 0, 5, 10, 100, 100, 100},
+         {50, 50, 40, 40, 30, 30, 20, 20, 10, 10, 0}},
+        {{-100, -90, -70, -50, -30, -10, 0, 10, 30, 50, 70, 90, 100},
+         {-100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, 0, 100},
+         {100, 90, 80, 70, 60, 50, 40, 30, 20, 10, 0, -10, -20}},
+    };
+    for (unsigned type = CURVE_3POINT; type <= CURVE_13POINT; type++) {
+        int n = 2 * (int)type - 15;
+        std::vector<s32> xs = smooth_positions(n);
+        for (const auto &pts : shapes[type - CURVE_3POINT]) {
+            ASSERT_EQ((size_t)n, pts.size());
+            struct Curve c = make_curve(type, {});
+            c.smooth = 1;
+            for (int k = 0; k < n; k++)
+                c.points[k] = (s8)pts[k];
+            s32 sign = pts.back() >= pts.front() ? 1 : -1;
+            s32 lo = *std::min_element(pts.begin(), pts.end()) * 100;
+            s32 hi = *std::max_element(pts.begin(), pts.end()) * 100;
+            for (int k = 0; k < n; k++)
+                EXPECT_EQ(pts[k] * 100, CURVE_Evaluate(xs[k], &c)) << "type " << type << " point " << k;
+            s32 best = CURVE_Evaluate(-10000, &c) * sign;   // highest value so far along the sweep
+            for (s32 x = -9999; x <= 10000; x++) {
+                s32 y = CURVE_Evaluate(x, &c);
+                ASSERT_GE(y * sign, best - SMOOTH_QUANTISATION)
+                    << "type " << type << " first point " << pts[0] << " at x " << x;
+                ASSERT_TRUE(y >= lo && y <= hi) << "type " << type << " overshoot at x " << x << ": " << y;
+                best = std::max(best, y * sign);
+            }
+        }
+    }
+}
+
+TEST(Curves, SmoothCurveIsFlatAtALocalExtreme)
+{
+    // A peak in the middle: the curve rises to the peak and never overshoots it.
+    struct Curve c = make_curve(CURVE_3POINT, {0, 100, 0}, true);
+    s32 top = 0;
+    for (s32 x = -10000; x <= 10000; x++)
+        top = std::max(top, CURVE_Evaluate(x, &c));
+    EXPECT_EQ(10000, top);
+    EXPECT_EQ(10000, CURVE_Evaluate(0, &c));
+}
+
+TEST(Curves, NamesAndPointCounts)
+{
+    const struct { unsigned type; int p0; const char *name; int points; } cases[] = {
+        {CURVE_NONE, 0, "1-to-1", 0}, {CURVE_FIXED, 0, "Fixed", 0}, {CURVE_MIN_MAX, 0, "Min/Max", 1},
+        {CURVE_ZERO_MAX, 0, "Zero/Max", 1}, {CURVE_GT_ZERO, 0, "> 0", 1}, {CURVE_LT_ZERO, 0, "< 0", 1},
+        {CURVE_ABSVAL, 0, "ABSVAL", 1}, {CURVE_EXPO, -30, "EXPO -30", 2}, {CURVE_EXPO, 0, "EXPO 0", 2},
+        {CURVE_EXPO, -128, "EXPO -128", 2}, {CURVE_DEADBAND, 0, "Deadband", 2},
+        {CURVE_3POINT, 0, "3 Point", 3}, {CURVE_5POINT, 0, "5 Point", 5}, {CURVE_7POINT, 0, "7 Point", 7},
+        {CURVE_9POINT, 0, "9 Point", 9}, {CURVE_11POINT, 0, "11 Point", 11}, {CURVE_13POINT, 0, "13 Point", 13},
+        {15, 0, "Unknown", 0}, {127, 0, "Unknown", 0},
+    };
+    for (const auto &tc : cases) {
+        struct Curve c = make_curve(tc.type, {tc.p0});
+        char buf[12];
+        EXPECT_STREQ(tc.name, CURVE_GetName(buf, &c)) << tc.type;
+        EXPECT_EQ(tc.points, CURVE_NumPoints(&c)) << tc.type;
+    }
+}
