@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <ctype.h>
+#include <limits.h>
 #include "misc.h"
 #include "target.h"
 
@@ -67,9 +68,14 @@ void tempstring_cpy(const char *src)
 int exact_atoi(const char *str)
 {
     char *end;
-    long v = strtol(str, &end, 10);
+    long long v = strtoll(str, &end, 10);
     if (end == str || *end)
         return 0;
+    // Values beyond the 32-bit range saturate, as the device's 32-bit conversion does.
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
     return (int)v;
 }
 

@@ -2,6 +2,8 @@
 #include <string.h>
 #include "misc.h"
 
+#define MAX_WIDTH 100000
+
 struct limited_sink {
     void *ctx;
     putcf put;
@@ -35,9 +37,10 @@ static int utoa_buf(u32 num, unsigned base, int upper, char *buf)
 static void put_field(struct limited_sink *s, const char *text, int width, char fill)
 {
     int len = (int)strlen(text);
-    for (int i = len; i < width; i++)
+    // Once the limit is reached nothing more can be delivered, however wide the field.
+    for (int i = len; i < width && s->left != 0; i++)
         emit(s, fill);
-    while (*text)
+    while (*text && s->left != 0)
         emit(s, *text++);
 }
 
@@ -59,7 +62,9 @@ void tfp_format(void *putp, putcf putf, int limit, const char *fmt, va_list va)
             ch = *fmt++;
         }
         while (ch >= '0' && ch <= '9') {
-            width = width * 10 + (ch - '0');
+            // Absurd widths saturate instead of overflowing.
+            if (width < MAX_WIDTH)
+                width = width * 10 + (ch - '0');
             ch = *fmt++;
         }
         if (ch == 'l')

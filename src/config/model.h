@@ -1,4 +1,6 @@
 // The model record: everything configured for the one model that is loaded.
+// The record is cleared, copied and checksummed as a whole, so it holds no implicit padding: the
+// reserved members fill every gap, stay 0 and are never read (model.cpp checks this at compile time).
 #pragma once
 #include "common.h"
 
@@ -38,6 +40,7 @@ enum {
 #define NUM_SOURCE_PPM_START (NUM_INPUTS + NUM_CHANNELS + 1)       // 41 = PPM1
 
 typedef enum { MODELTYPE_HELI = 0, MODELTYPE_PLANE, MODELTYPE_MULTI } ModelType;
+// PPM-in modes: none, "channel" (replaces output channels), "stick" (replaces inputs), "extend".
 typedef enum { PPM_IN_OFF = 0, PPM_IN_TRAIN1, PPM_IN_TRAIN2, PPM_IN_SOURCE } PpmInMode;
 typedef enum { TXPOWER_100uW = 0, TXPOWER_300uW, TXPOWER_1mW, TXPOWER_3mW, TXPOWER_10mW,
                TXPOWER_30mW, TXPOWER_100mW, TXPOWER_150mW, TXPOWER_LAST } TxPower;
@@ -112,6 +115,7 @@ struct LayoutElem {
     u32 x : 9;
     u32 y : 9;
     u32 type : 4;       // ElemType
+    u32 reserved : 10;
     u8 src;
     u8 extra[3];
 };
@@ -126,7 +130,8 @@ struct Model {
     u8 ppmin_mode : 2;                  // PpmInMode
     u16 ppmin_centerpw;
     u16 ppmin_deltapw;
-    u8 train_sw;
+    u8 train_sw;                        // source byte
+    u8 reserved0;
     u32 tx_power;                       // TxPower
     u32 swash_type;                     // SwashType
     u8 swash_invert;
@@ -137,24 +142,32 @@ struct Model {
     u8 templates[NUM_CHANNELS];
     u8 safety[NUM_SOURCES];
     u8 telem_alarm[NUM_TELEM_ALARMS];
+    u8 reserved1[3];
     s32 telem_alarm_val[NUM_TELEM_ALARMS];
     u8 telem_flags;
+    u8 reserved2[3];
     u32 mixer_mode;                     // MixerMode
     s8 ppm_map[NUM_PPM_IN];
     u32 permanent_timer;
     struct Trim trims[NUM_TRIMS];
     struct Mixer mixers[NUM_MIXERS];
     struct Limit limits[NUM_OUT_CHANNELS];
+    u8 reserved3[2];
     struct Timer timer[NUM_TIMERS];
     struct LayoutElem elem[NUM_ELEMS];
     u8 quickpage[NUM_QUICKPAGES];
     u8 datalog_enable;
     u8 datalog_rate;
     u8 datalog_source[(NUM_DATALOG_SOURCES + 7) / 8];
+    u8 reserved4[3];
 };
 
 extern struct Model Model;
 
+void MIXER_SetDefaultLimit(struct Limit *limit); // sets max 150, min 150, scalar 100, scalar_neg 0; rest kept
+void CONFIG_ClearModel(void);           // full clear of Model (every byte 0), then the model defaults
+void CONFIG_ClearModelTemplate(void);   // clears mixers, templates, trims and swash only, then the defaults
+u32 CONFIG_ModelChecksum(void);         // returns the CRC-32 of the whole Model record
 u8 CONFIG_GetCurrentModel(void);        // returns Transmitter.current_model
 u8 CONFIG_ReadModel(u8 model_num);      // loads model n (0 = default model); returns 1
 u8 CONFIG_SaveModelIfNeeded(void);      // writes the model file when its checksum changed; returns 1 if written

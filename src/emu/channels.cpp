@@ -33,6 +33,9 @@ void EMU_ResetState(void)
 {
     memset(&gui, 0, sizeof(gui));
     changed = 0;
+    emu_mixer_runs = 0;
+    emu_first_loop_ms = 0;
+    emu_first_loop_flags = 0;
 }
 
 static int lookup_button(int code, int shift)
@@ -61,6 +64,9 @@ static void next_switch(int counter)
 void EMU_KeyUp(int text, int code, int shift)
 {
     int idx = EMU_ButtonForKey(text, code, shift);
+    // A trim key released after Shift: the key is up all the same, so its button must not stay held.
+    if (idx < 0 && !shift && code >= 'a' && code <= 'z')
+        idx = lookup_button(code, 1);
     if (idx >= 0)
         gui.buttons &= ~(1u << idx);
 }
@@ -166,6 +172,17 @@ void SPITouch_Init(void) {}
 u32 ScanButtons(void) { return gui.buttons; }
 void Initialize_ButtonMatrix(void) {}
 void CHAN_Init(void) {}
-s32 EMU_ReadAnalog(int axis) { return gui.analog[axis]; }
-int EMU_ReadSwitchCounter(int sw) { return gui.switches[sw]; }
-const char *EMU_StickName(int input) { return tx_stick_names[input - 1]; }
+s32 EMU_ReadAnalog(int axis)
+{
+    return axis >= 0 && axis < EMU_NUM_ANALOG ? gui.analog[axis] : 5;
+}
+
+int EMU_ReadSwitchCounter(int sw)
+{
+    return sw >= 0 && sw < EMU_NUM_SWITCH_COUNTERS ? gui.switches[sw] : 0;
+}
+
+const char *EMU_StickName(int input)
+{
+    return input >= 1 && input <= 4 ? tx_stick_names[input - 1] : "";
+}

@@ -9,8 +9,19 @@ volatile u32 msec_cbtime[3];
 volatile u8 timer_enable;
 static u16 (*volatile timer_callback)(void);
 
+volatile u32 emu_mixer_runs;
+u32 emu_first_loop_ms;
+u8 emu_first_loop_flags;
+
 // Lets the board's tick source know that a deadline may have moved earlier.
 void EMUBOARD_DeadlinesChanged(void);
+
+// A deadline is due once the clock has reached it. The difference is taken modulo 2^32, so a
+// deadline just past the clock's wrap-around is not mistaken for one long gone.
+static int is_due(u32 now, u32 deadline)
+{
+    return (s32)(now - deadline) >= 0;
+}
 
 void CLOCK_ClearTimerCallback(void)
 {
@@ -19,6 +30,8 @@ void CLOCK_ClearTimerCallback(void)
 
 void CLOCK_SetMsecCallback(int cb, u32 msec)
 {
+    if (cb < 0 || cb > 1)
+        return;
     msec_cbtime[cb] = CLOCK_getms() + msec;
     timer_enable |= 1 << cb;
     EMUBOARD_DeadlinesChanged();
@@ -26,6 +39,8 @@ void CLOCK_SetMsecCallback(int cb, u32 msec)
 
 void CLOCK_ClearMsecCallback(int cb)
 {
+    if (cb < 0 || cb > 1)
+        return;
     timer_enable &= ~(1 << cb);
 }
 
@@ -48,6 +63,8 @@ void CLOCK_ResetWatchdog(void)
 {
     if (gui.first_tick) {
         gui.first_tick = 0;
+        emu_first_loop_ms = CLOCK_getms();
+        emu_first_loop_flags = priority_ready;
         EMU_SetStickPositions();
     }
 }
@@ -61,17 +78,18 @@ void ALARMhandler(void)
 {
     u32 now = CLOCK_getms();
     u16 (*cb)(void) = timer_callback;
-    if (cb && (timer_enable & TIMER_ENABLE_PROTO) && now >= msec_cbtime[2]) {
+    if (cb && (timer_enable & TIMER_ENABLE_PROTO) && is_due(now, msec_cbtime[2])) {
         u16 delay = cb();
         if (delay)
             msec_cbtime[2] += delay;
     }
-    if ((timer_enable & 1) && now >= msec_cbtime[0]) {
+    if ((timer_enable & 1) && is_due(now, msec_cbtime[0])) {
         medium_priority_cb();
+        emu_mixer_runs++;
         priority_ready |= MEDIUM_PRIORITY;
         msec_cbtime[0] += 5;
     }
-    if ((timer_enable & 2) && now >= msec_cbtime[1]) {
+    if ((timer_enable & 2) && is_due(now, msec_cbtime[1])) {
         priority_ready |= LOW_PRIORITY;
         msec_cbtime[1] += 100;
     }
@@ -87,7 +105,7 @@ u32 CLOCK_NextDeadline(u32 now)
         if (i == 2 && !timer_callback)
             continue;
         u32 d = msec_cbtime[i];
-        if (!found || d < best) {
+        if (!found || (s32)(d - best) < 0) {
             best = d;
             found = 1;
         }

@@ -26,6 +26,11 @@ struct EmuGui {
 extern struct EmuGui gui;
 extern volatile u8 changed;             // set by LCD_DrawStop, cleared by LCD_ForceUpdate
 
+// Scheduler records (emu/clock.cpp), zeroed with the board state.
+extern volatile u32 emu_mixer_runs;     // runs of the 5 ms callback (one mixer run each)
+extern u32 emu_first_loop_ms;           // clock at the first watchdog reset after LCD_Init (first loop pass)
+extern u8 emu_first_loop_flags;         // priority_ready at that moment
+
 // Host key codes the key map uses (X keysym values, as the window toolkit reports them).
 #define EMU_KEY_LEFT 0xff51
 #define EMU_KEY_UP 0xff52

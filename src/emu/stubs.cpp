@@ -78,8 +78,10 @@ int MCU_SetPin(struct mcu_pin *port, const char *name)
     if (port->port == 0xFFFFFFFF) {
         port->pin = (u32)strtoul(name + 1, NULL, 16);
     } else {
-        int n = atoi(name + 1);
-        if (n < 0 || n > 15)
+        // A missing, negative or too large bit number leaves the pin word as it was.
+        char *end;
+        long n = strtol(name + 1, &end, 10);
+        if (end == name + 1 || n < 0 || n > 15)
             return 0;
         port->pin = 1u << n;
     }
@@ -117,6 +119,8 @@ void fempty(FILE *fh)
 {
     fseek(fh, 0, SEEK_END);
     long len = ftell(fh);
+    if (len < 0)
+        return;         // the length is unknown: cutting the file now would lose it
     fflush(fh);
     int fd = fileno(fh);
     if (ftruncate(fd, 0) == 0 && len > 0 && ftruncate(fd, len) != 0) {

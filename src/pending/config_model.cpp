@@ -1,9 +1,13 @@
-// Pending: src/config/model.cpp
-#include <string.h>
+// Pending: src/config/model.cpp (the model file: reading and saving)
 #include "config/model.h"
 #include "config/tx.h"
+#include "misc.h"
 
-struct Model Model;
-u8 CONFIG_GetCurrentModel(void) { return Transmitter.current_model; }
-u8 CONFIG_ReadModel(u8 model_num) { (void)model_num; return 1; }
+u8 CONFIG_ReadModel(u8 model_num)
+{
+    Transmitter.current_model = model_num;
+    CONFIG_ClearModel();
+    tfp_snprintf(Model.name, sizeof(Model.name), "Model%d", model_num);
+    return 1;
+}
 u8 CONFIG_SaveModelIfNeeded(void) { return 0; }

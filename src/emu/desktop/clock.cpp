@@ -27,6 +27,62 @@ static int tfd = -1, efd = -1;
 static volatile int stop_timer;
 static volatile int in_handler;
 
+// Tick statistics for the timing benchmark (KESTRELIX_TICK_STATS=FILE writes them at exit):
+// lateness of each tick in microseconds, as a histogram, and the number of 5 ms mixer runs.
+#define LATE_BUCKETS 2001
+static u32 late_hist[LATE_BUCKETS];     // 1 us buckets, the last one collects everything later
+static u32 stat_ticks, stat_mixer_runs;
+static u64 stat_first_us, stat_last_us;
+
+static u64 real_us64(void)
+{
+    struct timeval tv;
+    gettimeofday(&tv, NULL);
+    return (u64)tv.tv_sec * 1000000 + (u64)tv.tv_usec;
+}
+
+static u64 stat_from_ms;                // start-up's catch-up runs are left out: count from 2 s on
+
+static void record_tick(u64 tick_ms, u64 woke_us, u32 mixer_before)
+{
+    if (tick_ms < stat_from_ms)
+        return;
+    u64 due_us = tick_ms * 1000;
+    u64 late = woke_us > due_us ? woke_us - due_us : 0;
+    late_hist[late < LATE_BUCKETS - 1 ? late : LATE_BUCKETS - 1]++;
+    if (!stat_ticks)
+        stat_first_us = woke_us;
+    stat_last_us = woke_us;
+    stat_ticks++;
+    if (msec_cbtime[0] != mixer_before)
+        stat_mixer_runs++;
+}
+
+static void write_tick_stats(void)
+{
+    const char *path = getenv("KESTRELIX_TICK_STATS");
+    if (!path || !stat_ticks)
+        return;
+    FILE *f = fopen(path, "w");
+    if (!f)
+        return;
+    u32 seen = 0, p50 = 0, p99 = 0, pmax = 0;
+    for (u32 i = 0; i < LATE_BUCKETS; i++) {
+        if (!late_hist[i])
+            continue;
+        if (seen < stat_ticks / 2 && seen + late_hist[i] >= stat_ticks / 2)
+            p50 = i;
+        if (seen < stat_ticks * 99 / 100 && seen + late_hist[i] >= stat_ticks * 99 / 100)
+            p99 = i;
+        seen += late_hist[i];
+        pmax = i;
+    }
+    fprintf(f, "ticks %u\nmixer_runs %u\nspan_us %llu\nlate_p50_us %u\nlate_p99_us %u\nlate_max_us %u%s\n",
+            stat_ticks, stat_mixer_runs, (unsigned long long)(stat_last_us - stat_first_us + 5000), p50, p99, pmax,
+            pmax == LATE_BUCKETS - 1 ? "+" : "");
+    fclose(f);
+}
+
 static u64 real_ms64(void)
 {
     struct timeval tv;
@@ -65,7 +121,7 @@ static u64 next_tick_after(u64 last_tick)
     u64 now64 = real_ms64();
     u32 now = (u32)now64;
     u32 due = CLOCK_NextDeadline(now);
-    u64 t = now <= due ? now64 + (u32)(due - now) : now64;
+    u64 t = (s32)(due - now) > 0 ? now64 + (u32)(due - now) : now64;
     return t > last_tick ? t : last_tick + 1;
 }
 
@@ -78,6 +134,7 @@ static void *timer_main(void *arg)
     u64 first = real_ms64() + 100;
     u64 last = first - 1;       // the last tick run (none yet)
     u64 tick = first;           // the tick the timer is armed for
+    stat_from_ms = first + 2000;
     arm_at(tick);
     while (!stop_timer) {
         struct pollfd fds[2] = {{tfd, POLLIN, 0}, {efd, POLLIN, 0}};
@@ -106,13 +163,16 @@ static void *timer_main(void *arg)
             continue;
         if (read(tfd, &n, sizeof(n)) < 0)
             continue;
+        u64 woke = real_us64();
         pthread_kill(mainThread, SIGUSR1);
         while (sem_wait(&parked_sem) != 0 && errno == EINTR) {
         }
+        u32 mixer_before = msec_cbtime[0];
         in_handler = 1;
         ALARMhandler();
         in_handler = 0;
         sem_post(&resume_sem);
+        record_tick(tick, woke, mixer_before);
         last = tick;
         tick = next_tick_after(last);
         arm_at(tick);
@@ -171,6 +231,7 @@ void DESKTOP_Exit(int status)
         pthread_join(timer_thread, NULL);
         timer_started = 0;
     }
+    write_tick_stats();
     fflush(stdout);
     exit(status);
 }

@@ -1,0 +1,276 @@
+"""End-to-end checks of the real emulator window under Xvfb, driven with xdotool as a user would.
+
+Every wait is for a condition with a generous time-out, never a fixed sleep: CI may be a loaded two-core machine.
+"""
+import ctypes
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+EMU, RUN, SRC = sys.argv[1], sys.argv[2], sys.argv[3]
+TIMEOUT = 60.0
+failures = []
+passed = 0
+
+
+def check(name, ok, detail=""):
+    global passed
+    if ok:
+        passed += 1
+        print(f"[ OK ] {name}")
+    else:
+        failures.append(name)
+        print(f"[FAIL] {name} {detail}")
+
+
+def wait_for(cond, timeout=TIMEOUT, step=0.05):
+    end = time.time() + timeout
+    while time.time() < end:
+        r = cond()
+        if r:
+            return r
+        time.sleep(step)
+    return None
+
+
+def xdotool(*args):
+    r = subprocess.run(["xdotool", *args], capture_output=True, text=True)
+    return r.stdout.strip()
+
+
+def read_png(path):
+    """Decodes an 8-bit RGB, non-interlaced PNG (as kestrelix-run writes them) into (w, h, rows of bytes)."""
+    data = open(path, "rb").read()
+    pos, idat, w, h = 8, b"", 0, 0
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            w, h, depth, ctype = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and ctype == 2, "expected 8-bit RGB"
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    raw = zlib.decompress(idat)
+    stride, rows, prev = w * 3, [], bytearray(w * 3)
+    for y in range(h):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 3] if i >= 3 else 0
+            b = prev[i]
+            c = prev[i - 3] if i >= 3 else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prev = line
+    return w, h, rows
+
+
+def grab(win):
+    """Screenshot of a window through xwd, as (w, h, rows of RGB bytes)."""
+    r = subprocess.run(["xwd", "-silent", "-id", str(win)], capture_output=True)
+    if r.returncode != 0:
+        return None
+    d = r.stdout
+    f = struct.unpack(">25I", d[:100])
+    header_size, w, h, byte_order, bpp, bpl, ncolors = f[0], f[4], f[5], f[7], f[11], f[12], f[19]
+    rmask, gmask, bmask = f[14], f[15], f[16]
+    off = header_size + ncolors * 12
+    rows = []
+    endian = "<" if byte_order == 0 else ">"
+    shift = lambda m: (m & -m).bit_length() - 1
+    rs, gs, bs = shift(rmask), shift(gmask), shift(bmask)
+    assert bpp == 32, "expected a 24-bit visual"
+    for y in range(h):
+        line = d[off + y * bpl: off + y * bpl + w * 4]
+        px = struct.unpack(endian + "%dI" % w, line)
+        rows.append(bytes(b for p in px for b in (((p & rmask) >> rs), ((p & gmask) >> gs), ((p & bmask) >> bs))))
+    return w, h, rows
+
+
+def region(img, x, y, w, h):
+    return [row[x * 3:(x + w) * 3] for row in img[2][y:y + h]]
+
+
+def send_delete_window(win):
+    """Asks the window to close exactly as a window manager does: a WM_DELETE_WINDOW client message."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_char * 128)]
+
+    dpy = x11.XOpenDisplay(None)
+    ev = ClientMessage()
+    ev.type = 33  # ClientMessage
+    ev.window = win
+    ev.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+    ev.format = 32
+    ev.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+    ev.data[1] = 0  # CurrentTime
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XSendEvent(dpy, win, 0, 0, ctypes.byref(ev))
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XFlush(dpy)
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay(dpy)
+
+
+def snapshot(root):
+    out = {}
+    for d, _, files in os.walk(root):
+        for f in files:
+            p = os.path.join(d, f)
+            st = os.stat(p)
+            out[p] = (st.st_size, st.st_mtime_ns)
+    return out
+
+
+class Emu:
+    def __init__(self, top):
+        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+        self.p = subprocess.Popen([EMU], cwd=top, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.win = wait_for(self.find_window)
+
+    def find_window(self):
+        out = xdotool("search", "--onlyvisible", "--pid", str(self.p.pid))
+        wins = [int(w) for w in out.split()]
+        for w in wins:
+            geo = xdotool("getwindowgeometry", str(w))
+            if "576x240" in geo:
+                return w
+        return None
+
+    def key(self, *names):
+        xdotool("windowfocus", "--sync", str(self.win))
+        xdotool("key", *names)
+
+    def wait_exit(self, timeout=TIMEOUT):
+        try:
+            return self.p.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.p.kill()
+            return None
+
+    def kill(self):
+        if self.p.poll() is None:
+            self.p.kill()
+            self.p.wait()
+
+
+def expected_screen(top, script):
+    """The screen kestrelix-run renders for the same start, enlarged twice as in the window."""
+    shot = os.path.join(top, "expected.png")
+    subprocess.run([RUN, "--root", top, "-"], input=script.replace("SHOT", shot), text=True, check=True,
+                   env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+    return read_png(shot)
+
+
+def main():
+    top = tempfile.mkdtemp(prefix="kxe2e.")
+    shutil.copytree(os.path.join(SRC, "filesystem"), os.path.join(top, "filesystem"))
+    try:
+        run_suite(top)
+    finally:
+        shutil.rmtree(top, ignore_errors=True)
+    print(f"{passed} passed, {len(failures)} failed")
+    sys.exit(1 if failures else 0)
+
+
+def run_suite(top):
+    # The screen after start-up has settled (welcome page over, main page drawn).
+    exp = expected_screen(top, "wait 8000\nshot SHOT 2\n")
+    before = snapshot(os.path.join(top, "filesystem"))
+
+    emu = Emu(top)
+    check("window appears", emu.win is not None)
+    if emu.win is None:
+        emu.kill()
+        return
+    geo = xdotool("getwindowgeometry", str(emu.win))
+    check("window is 576 x 240", "576x240" in geo, geo)
+
+    exp_rows = exp[2]
+    screen = wait_for(lambda: (lambda g: g and region(g, 0, 56, 256, 128) == exp_rows)(grab(emu.win)), timeout=30)
+    if not screen:
+        g = grab(emu.win)
+        diff = sum(1 for a, b in zip(region(g, 0, 56, 256, 128), exp_rows) for i in range(0, len(a), 3)
+                   if a[i:i + 3] != b[i:i + 3]) if g else -1
+        check("screen area equals the headless rendering", False, f"({diff} pixels differ)")
+    else:
+        check("screen area equals the headless rendering", True)
+
+    # The RIGHT_V read-out (input 3, x 346, y 45) changes when the right stick moves up.
+    readout = lambda: region(grab(emu.win), 346, 45, 60, 15)
+    start = readout()
+    emu.key("e")
+    check("stick key changes its read-out", wait_for(lambda: readout() != start, timeout=20) is not None)
+
+    emu.key("apostrophe")
+    rc = emu.wait_exit()
+    check("apostrophe ends the process with status 0", rc == 0, f"(status {rc})")
+    emu.kill()
+
+    # Closing through the window manager: the two-button prompt, then "Exit" ends without writing files.
+    emu = Emu(top)
+    if emu.win is None:
+        check("window appears again", False)
+        emu.kill()
+        return
+    emu.key("e", "x")            # change something that a save would write
+    mark = snapshot(os.path.join(top, "filesystem"))
+    send_delete_window(emu.win)
+    dialog = wait_for(lambda: next((int(w) for w in xdotool("search", "--onlyvisible", "--pid",
+                                                             str(emu.p.pid)).split() if int(w) != emu.win), None))
+    check("closing shows the prompt", dialog is not None)
+    if dialog:
+        title = xdotool("getwindowname", str(dialog))
+        img = wait_for(lambda: grab(dialog))
+        check("prompt has two buttons", img is not None and count_buttons(img) == 2, f"title {title!r}")
+        xdotool("windowfocus", "--sync", str(dialog))
+        xdotool("key", "Return")   # Return picks the "Exit" button
+    rc = emu.wait_exit()
+    check("Exit ends with status 0", rc == 0, f"(status {rc})")
+    after = snapshot(os.path.join(top, "filesystem"))
+    check("Exit writes no files", after == mark and after == before,
+          str(set(after.items()) ^ set(mark.items())))
+    emu.kill()
+
+
+def count_buttons(img):
+    """Counts the dialog's buttons: the most dark border segments of 30 pixels or more found on one row
+    (the top edges of buttons that stand side by side)."""
+    w, h, rows = img
+    best = 0
+    for y in range(h // 3, h):
+        row, runs, length = rows[y], 0, 0
+        for x in range(w + 1):
+            dark = x < w and max(row[x * 3:x * 3 + 3]) < 110
+            if dark:
+                length += 1
+            else:
+                runs += length >= 30
+                length = 0
+        best = max(best, runs)
+    return best
+
+
+main()
