@@ -300,25 +300,29 @@ bool exec(const Cmd &c)
     return true;
 }
 
-// Runs commands until one waits; the end of the script ends the run.
-void run_due(void)
+// Runs commands until one waits; the end of the script ends the run. Returns 1 if any ran.
+int run_due(void)
 {
+    int ran = 0;
     while (R.active && R.wait_left == 0) {
+        ran = 1;
         if (R.pc >= R.cmds.size())
             RUNNER_Finish(0);
         if (!exec(R.cmds[R.pc++]))
             RUNNER_Finish(1);
     }
+    return ran;
 }
 
 } // namespace
 
-void RUNNER_Step(void)
+int RUNNER_Step(void)
 {
-    run_due();
+    int ran = run_due();
     if (R.wait_left)
         R.wait_left--;
     HEADLESS_Tick();
+    return ran;
 }
 
 void RUNNER_Finish(int status)
