@@ -13,13 +13,14 @@
 #include "emu/emu.h"
 #include "emu/headless/headless.h"
 #include "emu/headless/runner.h"
+#include "emu/headless/fontsheet.h"
 #include "mixer/inputs.h"
 #include "mixer/mixer.h"
 
 namespace {
 
 enum CmdKind { C_WAIT, C_DOWN, C_UP, C_KEY, C_SHOT, C_EXPECT_SHOT, C_PRINT_INPUTS, C_PRINT_CHANNELS,
-               C_EXPECT_CHANNEL, C_EXPECT_INPUT };
+               C_EXPECT_CHANNEL, C_EXPECT_INPUT, C_FONTSHEET };
 
 struct Cmd {
     CmdKind kind;
@@ -178,6 +179,11 @@ bool parse_script(const char *script, std::vector<Cmd> *cmds, FILE *err)
             c.kind = C_EXPECT_SHOT;
             c.text = t[1];
             cmds->push_back(c);
+        } else if (op == "fontsheet") {
+            if (t.size() != 1)
+                return bad("usage: fontsheet");
+            c.kind = C_FONTSHEET;
+            cmds->push_back(c);
         } else if (op == "print") {
             if (t.size() != 2 || (t[1] != "inputs" && t[1] != "channels"))
                 return bad("usage: print inputs | print channels");
@@ -262,6 +268,9 @@ bool exec(const Cmd &c)
         }
         break;
     }
+    case C_FONTSHEET:
+        HEADLESS_DrawFontSheet();
+        break;
     case C_PRINT_INPUTS:
         for (int i = 1; i <= NUM_INPUTS; i++)
             fprintf(R.out, "%s %d\n", INPUT_SourceName(buf, i), (int)CHAN_ReadInput(i));
