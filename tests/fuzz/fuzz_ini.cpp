@@ -37,20 +37,29 @@ void reset_transmitter()
     memset(&Transmitter, 0, sizeof(Transmitter));
 }
 
-void no_reset() {}
+void nothing() {}
 
-// To fuzz another settings file, add its handler (and the reset of the record it fills) here.
+// The tx settings just read must stay within what their users rely on: a usable stick mode.
+void check_transmitter()
+{
+    if (Transmitter.mode > 4)
+        abort();
+}
+
+// To fuzz another settings file, add its handler here, with the reset of the record it fills and
+// a check of that record afterwards.
 struct FuzzHandler {
     ini_handler handler;
     void (*reset)();
+    void (*check)();
 };
 
 int check_calls;
 
 const FuzzHandler handlers[] = {
-    {check_handler, no_reset},
-    {CONFIG_TxIniHandler, reset_transmitter},
-    {CONFIG_HardwareIniHandler, reset_transmitter},
+    {check_handler, nothing, nothing},
+    {CONFIG_TxIniHandler, reset_transmitter, check_transmitter},
+    {CONFIG_HardwareIniHandler, reset_transmitter, nothing},
 };
 
 } // namespace
@@ -67,9 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fclose(f);
         if (r < 0)
             abort();
+        h.check();
     }
-    // The tx settings just read must survive their own limits: a stick mode stays usable.
-    if (Transmitter.mode > 4)
-        abort();
     return 0;
 }

@@ -2,6 +2,8 @@
 #include "screen/screen_support.h"
 #include "screen/lcd_string.h"
 #include "screen/lcd_gfx.h"
+#include "config/display.h"
+#include "emu/headless/fontsheet.h"
 
 class TextTest : public ScreenTest {
 protected:
@@ -202,4 +204,20 @@ TEST_F(TextTest, BrokenGlyphTablesDrawNothingOutsideTheFile)
         EXPECT_LE(ink_count(0, 0, 128, 64), 80 * 7);
         FONT_Reset();
     }
+}
+
+TEST_F(TextTest, FontSheetShowsEveryThemeFont)
+{
+    root.copy_image();
+    CONFIG_ReadDisplay();
+    u8 before = LCD_SetFont(FONT_GetFromString("regular"));
+    (void)before;
+    u8 cur = LCD_GetFont();
+    int n = 0;
+    while (n < FONT_NAME_COUNT && FontNames[n][0])
+        n++;
+    EXPECT_GE(n, 6);
+    EXPECT_EQ(n, HEADLESS_DrawFontSheet());
+    EXPECT_EQ(cur, LCD_GetFont());
+    EXPECT_GT(ink_count(0, 0, 128, 64), 100);
 }
