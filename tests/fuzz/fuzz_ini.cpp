@@ -3,10 +3,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include "config/display.h"
 #include "config/hardware.h"
 #include "config/ini.h"
 #include "config/model.h"
 #include "config/tx.h"
+#include "screen/lcd_string.h"
 
 namespace {
 
@@ -39,6 +41,12 @@ void reset_transmitter()
 
 void no_reset() {}
 
+void reset_display()
+{
+    FONT_Reset();
+    CONFIG_DisplayDefaults();
+}
+
 // To fuzz another settings file, add its handler (and the reset of the record it fills) here.
 struct FuzzHandler {
     ini_handler handler;
@@ -51,6 +59,7 @@ const FuzzHandler handlers[] = {
     {check_handler, no_reset},
     {CONFIG_TxIniHandler, reset_transmitter},
     {CONFIG_HardwareIniHandler, reset_transmitter},
+    {CONFIG_DisplayIniHandler, reset_display},
 };
 
 } // namespace
