@@ -28,6 +28,8 @@ void TOUCH_Handler(void) {}
 void Init(void)
 {
     PWR_Init();
+    BUTTON_Init();
+    INPUT_Init();
     CLOCK_Init();
     UART_Initialize();
     Initialize_ButtonMatrix();

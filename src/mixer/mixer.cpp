@@ -14,14 +14,17 @@ volatile s32 ppmChannels[NUM_PPM_IN];
 volatile u8 ppmSync;
 
 // Source values by source index: 1..14 inputs by control function, 15..30 channel mixer results,
-// 31..40 virtual channels, 41..48 PPM inputs. Index 0 stays 0.
-static s32 raw[NUM_SOURCES];
+// 31..40 virtual channels, 41..48 PPM inputs. Index 0 stays 0. The entries past 48 up to the
+// largest 7-bit source number are never written and stay 0, so the run can read any source byte
+// without a range check.
+#define RAW_SIZE 128
+static s32 raw[RAW_SIZE];
 
 #define RAW_OUT(dest) (NUM_SOURCE_OUT_START + (dest))
 
 // Trim value of each source for the run in progress, built once per run so that each mixer's
 // apply_trim is a table read instead of a search through the trims.
-static s32 run_trim[NUM_SOURCES];
+static s32 run_trim[RAW_SIZE];
 static u8 run_trim_src[NUM_TRIMS];
 static u8 run_trim_active;
 
@@ -30,24 +33,27 @@ static inline s32 clamp16(s32 v)
     return v > 32767 ? 32767 : v < -32768 ? -32768 : v;
 }
 
+// The value of a source byte; values holds NUM_SOURCES entries, or RAW_SIZE when unchecked.
+template <bool CHECKED>
 static inline s32 source_value(const s32 *values, unsigned src)
 {
     unsigned idx = SRC_NUM(src);
-    if (idx >= NUM_SOURCES)
+    if (CHECKED && idx >= NUM_SOURCES)
         return 0;
     return SRC_IS_INV(src) ? -values[idx] : values[idx];
 }
 
 // A mixer's switch: source 0 is always on, any other is on when its (inverted) value is positive.
+template <bool CHECKED>
 static inline int switch_is_on(const s32 *values, unsigned sw)
 {
-    return sw == 0 || source_value(values, sw) > 0;
+    return sw == 0 || source_value<CHECKED>(values, sw) > 0;
 }
 
 static inline s32 trim_of(unsigned idx)
 {
     if (run_trim_active)
-        return idx < NUM_SOURCES ? run_trim[idx] : 0;
+        return idx < RAW_SIZE ? run_trim[idx] : 0;
     return MIXER_TrimOfSource(idx);
 }
 
@@ -134,15 +140,17 @@ void MIXER_UpdateRawInputs(void)
     }
 }
 
-// One mixer; trims come from trim_of (the run's table inside a run).
-static int apply_mixer(struct Mixer *m, s32 *values, const s32 *orig)
+// One mixer. IN_RUN: values is the run's own array (RAW_SIZE entries) and trims come from the
+// run's table; otherwise values has NUM_SOURCES entries and trims are looked up.
+template <bool IN_RUN>
+static inline __attribute__((always_inline)) int apply_mixer(struct Mixer *m, s32 *values, const s32 *orig)
 {
     if (m->src == 0 || m->dest >= NUM_CHANNELS)
         return 0;
-    if (!switch_is_on(values, m->sw))
+    if (!switch_is_on<!IN_RUN>(values, m->sw))
         return 0;
 
-    s32 v = source_value(values, m->src);
+    s32 v = source_value<!IN_RUN>(values, m->src);
     v = CURVE_Evaluate(v, &m->curve);
     v = v * m->scalar / 100 + m->offset * CHAN_MULTIPLIER;
 
@@ -195,7 +203,7 @@ static int apply_mixer(struct Mixer *m, s32 *values, const s32 *orig)
         break;
     }
     if (m->flags & MIXER_APPLY_TRIM) {
-        s32 t = trim_of(SRC_NUM(m->src));
+        s32 t = IN_RUN ? run_trim[SRC_NUM(m->src)] : MIXER_TrimOfSource(SRC_NUM(m->src));
         r = SRC_IS_INV(m->src) ? r - t : r + t;
     }
     *out = clamp16(r);
@@ -204,10 +212,11 @@ static int apply_mixer(struct Mixer *m, s32 *values, const s32 *orig)
 
 int MIXER_ApplyMixer(struct Mixer *mixer, s32 *values, const s32 *orig)
 {
-    return apply_mixer(mixer, values, orig);
+    return apply_mixer<false>(mixer, values, orig);
 }
 
-void MIXER_EvalMixers(s32 *values)
+template <bool IN_RUN>
+static void eval_mixers(s32 *values)
 {
     s32 orig[NUM_CHANNELS];
     memcpy(orig, &values[NUM_SOURCE_OUT_START], sizeof(orig));
@@ -215,9 +224,13 @@ void MIXER_EvalMixers(s32 *values)
         struct Mixer *m = &Model.mixers[i];
         if (m->src == 0)
             break;
-        if (m->dest < NUM_CHANNELS)
-            apply_mixer(m, values, &orig[m->dest]);
+        apply_mixer<IN_RUN>(m, values, &orig[m->dest < NUM_CHANNELS ? m->dest : 0]);
     }
+}
+
+void MIXER_EvalMixers(s32 *values)
+{
+    eval_mixers<false>(values);
 }
 
 // Swash-plate outputs 1..3 from virtual channels 1..3 (aileron, elevator, collective).
@@ -272,7 +285,7 @@ void MIXER_CalcChannels(void)
     MIXER_UpdateRawInputs();
     build_run_trims();
     run_trim_active = 1;
-    MIXER_EvalMixers(raw);
+    eval_mixers<true>(raw);
 
     s32 cyc[3];
     int have_cyc = 0;
@@ -355,7 +368,7 @@ s32 MIXER_ApplyLimits(unsigned ch, const struct Limit *limit, const s32 *values,
         return v;
 
     int safety = 0;
-    if ((flags & APPLY_SAFETY) && limit->safetysw && source_value(values, limit->safetysw) > 0) {
+    if ((flags & APPLY_SAFETY) && limit->safetysw && source_value<true>(values, limit->safetysw) > 0) {
         v = limit->safetyval * CHAN_MULTIPLIER;
         safety = 1;
     }

@@ -102,6 +102,7 @@ TEST(Hardware, FileReadAfterTheDefaultFitAndBeforeTxIni)
     EXPECT_EQ(FORCE_MODULES, Transmitter.extra_hardware);
     EXPECT_EQ(0x1234ABCDu, Transmitter.txid);
     EXPECT_EQ(1u, Transmitter.mode);
+    EXPECT_EQ(0u, Transmitter.ignore_src) << "two three-position switches";
 
     // The hardware fields never go to tx.ini.
     ASSERT_EQ(1, CONFIG_WriteTx());
@@ -110,6 +111,7 @@ TEST(Hardware, FileReadAfterTheDefaultFitAndBeforeTxIni)
     EXPECT_EQ(0xBBBBBBBBu, Transmitter.module_enable[0].port);
     EXPECT_EQ(0u, Transmitter.txid);
     EXPECT_EQ(0, Transmitter.extra_hardware);
+    EXPECT_EQ(0x7E00u, Transmitter.ignore_src);
     EXPECT_EQ(1u, Transmitter.mode);
 }
 
@@ -123,6 +125,7 @@ TEST(Hardware, BundledFileDescribesEveryChipWithAnAmplifier)
     for (int m = 0; m < 4; m++)
         EXPECT_NE(0u, Transmitter.module_enable[m].port) << "module " << m;
     EXPECT_EQ(0xF, Transmitter.module_poweramp & 0xF);
+    EXPECT_EQ(0u, Transmitter.ignore_src) << "SW A and SW B with three positions each";
 }
 
 } // namespace

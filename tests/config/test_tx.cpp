@@ -53,6 +53,7 @@ TEST(TxSettings, DefaultsWithoutAnyFile)
     EXPECT_EQ(1, Transmitter.module_poweramp);
     EXPECT_EQ(0u, Transmitter.module_enable[1].port);
     EXPECT_EQ(0u, Transmitter.txid);
+    EXPECT_EQ(0x7E00u, Transmitter.ignore_src) << "no extra switches";
 }
 
 TEST(TxSettings, EveryKeyAtANonDefaultValue)

@@ -39,7 +39,7 @@ void reset_transmitter()
     memset(&Transmitter, 0, sizeof(Transmitter));
 }
 
-void no_reset() {}
+void nothing() {}
 
 void reset_display()
 {
@@ -47,19 +47,38 @@ void reset_display()
     CONFIG_DisplayDefaults();
 }
 
-// To fuzz another settings file, add its handler (and the reset of the record it fills) here.
+// The theme just read names only registered fonts (0 or 1..10) and known box styles.
+void check_display()
+{
+    for (const LabelDesc &d : Display.font)
+        if (d.font > FONT_NAME_COUNT || d.style > STYLE_INVERTED)
+            abort();
+    if (Display.keyboard.font > FONT_NAME_COUNT || Display.listbox.font > FONT_NAME_COUNT)
+        abort();
+}
+
+// The tx settings just read must stay within what their users rely on: a usable stick mode.
+void check_transmitter()
+{
+    if (Transmitter.mode > 4)
+        abort();
+}
+
+// To fuzz another settings file, add its handler here, with the reset of the record it fills and
+// a check of that record afterwards.
 struct FuzzHandler {
     ini_handler handler;
     void (*reset)();
+    void (*check)();
 };
 
 int check_calls;
 
 const FuzzHandler handlers[] = {
-    {check_handler, no_reset},
-    {CONFIG_TxIniHandler, reset_transmitter},
-    {CONFIG_HardwareIniHandler, reset_transmitter},
-    {CONFIG_DisplayIniHandler, reset_display},
+    {check_handler, nothing, nothing},
+    {CONFIG_TxIniHandler, reset_transmitter, check_transmitter},
+    {CONFIG_HardwareIniHandler, reset_transmitter, nothing},
+    {CONFIG_DisplayIniHandler, reset_display, check_display},
 };
 
 } // namespace
@@ -76,9 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fclose(f);
         if (r < 0)
             abort();
+        h.check();
     }
-    // The tx settings just read must survive their own limits: a stick mode stays usable.
-    if (Transmitter.mode > 4)
-        abort();
     return 0;
 }

@@ -127,3 +127,15 @@ TEST(Runner, MissingRootShowsTheUsbScreen)
     EXPECT_GT(ink_pixels(), 200);
     EXPECT_LT(r.end_ms, 600u);
 }
+
+TEST(Readouts, ShowPercentWithTwoDecimalsInSixCharacters)
+{
+    struct { s32 value; const char *text; } cases[] = {
+        {4000, " 40.00%"}, {-10000, "-100.00%"}, {10000, "100.00%"}, {0, "  0.00%"}, {-1, " -0.01%"},
+    };
+    char buf[32];
+    for (auto &c : cases) {
+        EMU_FormatReadout(buf, sizeof(buf), c.value);
+        EXPECT_STREQ(c.text, buf);
+    }
+}

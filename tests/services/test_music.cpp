@@ -3,40 +3,13 @@
 #include <string>
 #include <vector>
 #include "support/fixture.h"
+#include "support/tones.h"
 #include "target.h"
 #include "config/tx.h"
 #include "emu/headless/headless.h"
 #include "services/music.h"
 
 namespace {
-
-struct Tone {
-    u32 start;
-    int freq;
-    int volume;
-    int msec;
-    int played;
-    bool operator==(const Tone &o) const
-    {
-        return start == o.start && freq == o.freq && volume == o.volume && msec == o.msec && played == o.played;
-    }
-};
-
-std::ostream &operator<<(std::ostream &os, const Tone &t)
-{
-    return os << "{" << t.start << " ms, " << t.freq << " Hz, vol " << t.volume << ", " << t.msec
-              << " ms, played " << t.played << "}";
-}
-
-std::vector<Tone> tones()
-{
-    std::vector<Tone> v;
-    for (int i = 0; i < HEADLESS_ToneCount(); i++) {
-        const HeadlessTone *t = HEADLESS_Tone(i);
-        v.push_back({t->start_ms, t->freq, t->volume, t->msec, t->played_ms});
-    }
-    return v;
-}
 
 class Music : public ::testing::Test {
 protected:

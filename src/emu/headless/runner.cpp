@@ -19,7 +19,7 @@
 
 namespace {
 
-enum CmdKind { C_WAIT, C_DOWN, C_UP, C_KEY, C_SHOT, C_EXPECT_SHOT, C_PRINT_INPUTS, C_PRINT_CHANNELS,
+enum CmdKind { C_WAIT, C_DOWN, C_UP, C_KEY, C_SHOT, C_EXPECT_SHOT, C_PRINT_INPUTS, C_PRINT_CHANNELS, C_PRINT_TONES,
                C_EXPECT_CHANNEL, C_EXPECT_INPUT, C_FONTSHEET };
 
 struct Cmd {
@@ -185,9 +185,9 @@ bool parse_script(const char *script, std::vector<Cmd> *cmds, FILE *err)
             c.kind = C_FONTSHEET;
             cmds->push_back(c);
         } else if (op == "print") {
-            if (t.size() != 2 || (t[1] != "inputs" && t[1] != "channels"))
-                return bad("usage: print inputs | print channels");
-            c.kind = t[1] == "inputs" ? C_PRINT_INPUTS : C_PRINT_CHANNELS;
+            if (t.size() != 2 || (t[1] != "inputs" && t[1] != "channels" && t[1] != "tones"))
+                return bad("usage: print inputs | print channels | print tones");
+            c.kind = t[1] == "inputs" ? C_PRINT_INPUTS : t[1] == "channels" ? C_PRINT_CHANNELS : C_PRINT_TONES;
             cmds->push_back(c);
         } else if (op == "expect" && t.size() >= 2 && t[1] == "channel") {
             if (t.size() < 4 || t.size() > 5 || !parse_long(t[2], &c.a) || c.a < 1 || c.a > NUM_OUT_CHANNELS ||
@@ -278,6 +278,13 @@ bool exec(const Cmd &c)
     case C_PRINT_CHANNELS:
         for (int i = 0; i < NUM_OUT_CHANNELS; i++)
             fprintf(R.out, "Ch%d %d\n", i + 1, (int)Channels[i]);
+        break;
+    case C_PRINT_TONES:
+        for (int i = 0; i < HEADLESS_ToneCount(); i++) {
+            const HeadlessTone *t = HEADLESS_Tone(i);
+            fprintf(R.out, "tone %u ms %u Hz volume %u for %u ms\n", (unsigned)t->start_ms, (unsigned)t->freq,
+                    (unsigned)t->volume, (unsigned)t->msec);
+        }
         break;
     case C_EXPECT_CHANNEL: {
         long v = Channels[c.a - 1];
