@@ -2,7 +2,8 @@
 # Counts the instructions of one mixer run (MIXER_CalcChannels) under callgrind, for a worst-case
 # model, the full test model and an empty model, and prints the ratio worst / empty.
 # Measure a release build without sanitizers:
-#   cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release -DKESTRELIX_SANITIZE=OFF -DKESTRELIX_DESKTOP=OFF
+#   cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+#         -DKESTRELIX_SANITIZE=OFF -DKESTRELIX_DESKTOP=OFF -DKESTRELIX_TESTS=OFF
 #   cmake --build build-rel -j4 --target mixer_bench
 #   bench/mixer_callgrind.sh build-rel/mixer_bench
 set -euo pipefail

@@ -306,6 +306,9 @@ void MIXER_CalcChannels(void)
     run_trim_active = 0;
 }
 
+static inline s32 apply_limits(unsigned ch, const struct Limit *limit, const s32 *values,
+                               const volatile s32 *previous, unsigned flags);
+
 s32 MIXER_GetChannel(unsigned channel, unsigned flags)
 {
     if (channel >= NUM_CHANNELS)
@@ -316,7 +319,7 @@ s32 MIXER_GetChannel(unsigned channel, unsigned flags)
             return ppmSync ? ppmChannels[p] : Channels[channel];
     }
     const struct Limit *limit = channel < NUM_OUT_CHANNELS ? &Model.limits[channel] : NULL;
-    return MIXER_ApplyLimits(channel, limit, raw, Channels, flags);
+    return apply_limits(channel, limit, raw, Channels, flags);
 }
 
 s32 MIXER_GetSourceVal(unsigned idx, unsigned flags)
@@ -358,8 +361,8 @@ unsigned MIXER_GetCachedInputs(s32 *cache, unsigned threshold)
 
 // ---- The channel pipeline ----
 
-s32 MIXER_ApplyLimits(unsigned ch, const struct Limit *limit, const s32 *values,
-                      const volatile s32 *previous, unsigned flags)
+static inline __attribute__((always_inline)) s32 apply_limits(unsigned ch, const struct Limit *limit,
+    const s32 *values, const volatile s32 *previous, unsigned flags)
 {
     if (ch >= NUM_CHANNELS)
         return 0;
@@ -396,6 +399,12 @@ s32 MIXER_ApplyLimits(unsigned ch, const struct Limit *limit, const s32 *values,
         v = clamp16(v);
     }
     return v;
+}
+
+s32 MIXER_ApplyLimits(unsigned ch, const struct Limit *limit, const s32 *values,
+                      const volatile s32 *previous, unsigned flags)
+{
+    return apply_limits(ch, limit, values, previous, flags);
 }
 
 void MIXER_GetLimit(unsigned ch, struct Limit *limit)

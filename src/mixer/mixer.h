@@ -76,4 +76,4 @@ s32 MIXER_GetTrimValue(unsigned i);                       // trim i on the chann
 s32 MIXER_TrimOfSource(unsigned src);                     // value of the first trim on source index src; 0 if none
 unsigned MIXER_SourceHasTrim(unsigned src);               // 1 if a trim acts on source index src
 void MIXER_RegisterTrimButtons(void);                     // (re)registers the trim button handler for the model
-unsigned MIXER_UpdateTrim(u32 buttons, unsigned flags, void *data); // trim button handler; returns 1 (consumed)
+unsigned MIXER_UpdateTrim(u32 buttons, u8 flags, void *data); // trim button handler; returns 1 (consumed)

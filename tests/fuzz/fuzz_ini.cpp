@@ -3,10 +3,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include "config/display.h"
 #include "config/hardware.h"
 #include "config/ini.h"
 #include "config/model.h"
 #include "config/tx.h"
+#include "screen/lcd_string.h"
 
 namespace {
 
@@ -39,6 +41,22 @@ void reset_transmitter()
 
 void nothing() {}
 
+void reset_display()
+{
+    FONT_Reset();
+    CONFIG_DisplayDefaults();
+}
+
+// The theme just read names only registered fonts (0 or 1..10) and known box styles.
+void check_display()
+{
+    for (const LabelDesc &d : Display.font)
+        if (d.font > FONT_NAME_COUNT || d.style > STYLE_INVERTED)
+            abort();
+    if (Display.keyboard.font > FONT_NAME_COUNT || Display.listbox.font > FONT_NAME_COUNT)
+        abort();
+}
+
 // The tx settings just read must stay within what their users rely on: a usable stick mode.
 void check_transmitter()
 {
@@ -60,6 +78,7 @@ const FuzzHandler handlers[] = {
     {check_handler, nothing, nothing},
     {CONFIG_TxIniHandler, reset_transmitter, check_transmitter},
     {CONFIG_HardwareIniHandler, reset_transmitter, nothing},
+    {CONFIG_DisplayIniHandler, reset_display, check_display},
 };
 
 } // namespace

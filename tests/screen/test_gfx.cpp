@@ -182,6 +182,20 @@ TEST_F(ScreenTest, TransparentPixelsLeaveTheScreen)
     expect_screen("image_transparent");
 }
 
+TEST_F(ScreenTest, SmallPlainImageWithBasicHeader)
+{
+    // A 2 x 2 plain image with the 40-byte info header is 62 bytes long, shorter than the masks.
+    std::string s = make_bmp(2, 2, BMP_PLAIN, [](int x, int y) -> unsigned { return x == y ? 0 : 0xFFFF; });
+    std::string small = s.substr(0, 54) + s.substr(70);
+    put32(small, 10, 54);
+    put32(small, 14, 40);
+    root.write("small.bmp", small);
+    LCD_DrawImageFromFile(0, 0, "small.bmp");
+    EXPECT_TRUE(ink(0, 0));
+    EXPECT_TRUE(ink(1, 1));
+    EXPECT_EQ(2, ink_count(0, 0, 128, 64));
+}
+
 TEST_F(ScreenTest, ImageDimensions)
 {
     u16 w = 0, h = 0;
