@@ -171,3 +171,18 @@ u32 CONFIG_ModelChecksum(void);         // returns the CRC-32 of the whole Model
 u8 CONFIG_GetCurrentModel(void);        // returns Transmitter.current_model
 u8 CONFIG_ReadModel(u8 model_num);      // loads model n (0 = default model); returns 1
 u8 CONFIG_SaveModelIfNeeded(void);      // writes the model file when its checksum changed; returns 1 if written
+
+// ---- The model file ----
+u8 CONFIG_WriteModel(u8 model_num);     // writes Model to its file (safely); returns 1, or 0 when it cannot
+u8 CONFIG_IsModelChanged(void);         // returns 1 when Model differs from what was last loaded
+void CONFIG_ResetModel(void);           // loads the default model into the current model number
+u8 CONFIG_ReadTemplate(const char *file_name); // applies "template/" + name; 0 if missing or faulty
+u8 CONFIG_ReadLayout(const char *path); // replaces the layout from any file; 1 when no line was faulty
+const char *CONFIG_GetIcon(u32 type);   // returns the type icon path of model type 0..2 (heli beyond)
+const char *CONFIG_GetCurrentIcon(void);  // returns the model's icon, "media/noicon.bmp" if missing, or its type icon
+void CONFIG_ParseIconName(char *dest, const char *file_name); // stores "modelico/" + name (23 chars at most)
+u32 CONFIG_ParseModelType(const char *text);  // returns 0, 1, 2 for "heli", "plane", "multi" (any case); 0 else
+// The model file's INI handler: stores one pair into Model; 1 accepted, 0 faulty.
+int CONFIG_ModelIniHandler(void *user, const char *section, const char *name, const char *value);
+// Compares names ignoring case, a space matching an underscore; 0 when equal, else -1 or 1.
+int mapstrcasecmp(const char *s1, const char *s2);

@@ -3,3 +3,6 @@
 #include "common.h"
 
 void TELEMETRY_Alarm(void);             // checks the telemetry alarms (every 100 ms)
+unsigned TELEMETRY_GetNumTelemSrc(void); // value ids in use by the current telemetry kind (9, 28 or 5)
+const char *TELEMETRY_Name(char *str, unsigned id);      // long name of a value id; "" for an unused id
+const char *TELEMETRY_ShortName(char *str, unsigned id); // short name of a value id; "" for an unused id
