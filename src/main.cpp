@@ -28,6 +28,8 @@ void TOUCH_Handler(void) {}
 void Init(void)
 {
     PWR_Init();
+    BUTTON_Init();
+    INPUT_Init();
     CLOCK_Init();
     UART_Initialize();
     Initialize_ButtonMatrix();
@@ -106,7 +108,8 @@ int FIRMWARE_Main(void)
 
     BACKLIGHT_Brightness(Transmitter.brightness);
     LCD_Contrast(Transmitter.contrast);
-    MAIN_SetThemeFont();
+    LCD_SetFont(Display.font[DEFAULT_FONT].font);
+    LCD_SetFontColor(Display.font[DEFAULT_FONT].font_color);
 
     MUSIC_Play(MUSIC_STARTUP);
 

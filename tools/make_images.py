@@ -59,8 +59,7 @@ class Canvas:
     def ring(self, cx, cy, r, v=1):
         for j in range(-r - 1, r + 2):
             for i in range(-r - 1, r + 2):
-                d = i * i + j * j
-                if (r - 1) * (r - 1) < d <= r * r + r // 2:
+                if abs((i * i + j * j) ** 0.5 - r) < 0.5:
                     self.set(cx + i, cy + j, v)
 
     def triangle(self, pts, v=1):

@@ -1,4 +1,5 @@
 // Emulated buttons, sticks, switches and power switch, and the host key map that moves them.
+#include <stdio.h>
 #include <string.h>
 #include "target.h"
 #include "emu/emu.h"
@@ -185,4 +186,9 @@ int EMU_ReadSwitchCounter(int sw)
 const char *EMU_StickName(int input)
 {
     return input >= 1 && input <= 4 ? tx_stick_names[input - 1] : "";
+}
+
+void EMU_FormatReadout(char *buf, int size, s32 value)
+{
+    snprintf(buf, (size_t)size, "%6.2f%%", value * 100.0 / 10000.0);
 }

@@ -47,6 +47,7 @@ int EMU_KeysymFromName(const char *name, int *shift); // X keysym name -> key co
 void EMU_SetStickPositions(void);       // sticks to centre, throttle at the bottom by the stick mode
 void EMU_Touch(int x, int y);           // a mouse press/drag at window-screen pixel (x, y)
 void EMU_TouchEnd(void);                // the mouse button went up
+void EMU_FormatReadout(char *buf, int size, s32 value); // a read-out's text: "%6.2f%%" of value / 100
 const char *EMU_StickName(int input);   // "RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H" for inputs 1..4
 
 // Hooks each board provides to the shared files.

@@ -119,6 +119,8 @@ void fempty(FILE *fh)
 {
     fseek(fh, 0, SEEK_END);
     long len = ftell(fh);
+    if (len < 0)
+        return;         // the length is unknown: cutting the file now would lose it
     fflush(fh);
     int fd = fileno(fh);
     if (ftruncate(fd, 0) == 0 && len > 0 && ftruncate(fd, len) != 0) {

@@ -68,16 +68,17 @@ static s32 segments(s32 x, const struct Curve *c)
     return p[n - 1] * 100;
 }
 
-// Q10 tangent at point k of a monotone cubic Hermite spline: flat at a local extreme, and never
-// steeper than three times a neighbouring slope, which keeps monotone points monotone.
-static s32 tangent(const s8 *p, int n, int k, s32 d)
+// Q10 slope of segment k (from point k to point k + 1), d = the segment's width in percent.
+static inline s32 slope(const s8 *p, int k, s32 d)
 {
-    if (k == 0)
-        return ((p[1] - p[0]) * Q10) / d;
-    if (k == n - 1)
-        return ((p[k] - p[k - 1]) * Q10) / d;
-    s32 s0 = ((p[k] - p[k - 1]) * Q10) / d;
-    s32 s1 = ((p[k + 1] - p[k]) * Q10) / d;
+    return ((p[k + 1] - p[k]) * Q10) / d;
+}
+
+// Q10 tangent at an inner point of a monotone cubic Hermite spline, from the slopes s0 before and s1
+// after it: flat at a local extreme, and never steeper than three times a neighbouring slope, which
+// keeps monotone points monotone. The end points take the slope of their one segment.
+static inline s32 inner_tangent(s32 s0, s32 s1)
+{
     if (s0 == 0 || s1 == 0 || (s0 > 0) != (s1 > 0))
         return 0;
     s32 m = (s0 + s1) / 2;
@@ -108,8 +109,10 @@ static s32 hermite(s32 x, const struct Curve *c)
     s32 h10 = t3 - 2 * t2 + t;
     s32 h01 = 3 * t2 - 2 * t3;
     s32 h11 = t3 - t2;
-    s32 m0 = tangent(p, n, i, d);
-    s32 m1 = tangent(p, n, i + 1, d);
+    // The segment's own slope serves both of its tangents; each neighbour's slope is worked out once.
+    s32 s = slope(p, i, d);
+    s32 m0 = i == 0 ? s : inner_tangent(slope(p, i - 1, d), s);
+    s32 m1 = i + 1 == n - 1 ? s : inner_tangent(s, slope(p, i + 1, d));
     return (p[i] * 100 * h00 + (m0 * h10 / Q10) * h + (m1 * h11 / Q10) * h + p[i + 1] * 100 * h01) / Q10;
 }
 

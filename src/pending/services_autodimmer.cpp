@@ -3,3 +3,4 @@
 
 void AUTODIMMER_Init(void) {}
 void AUTODIMMER_Update(void) {}
+void AUTODIMMER_Check(void) {}

@@ -294,10 +294,12 @@ struct bmp_info {
 static u32 le16(const u8 *p) { return p[0] | (p[1] << 8); }
 static u32 le32(const u8 *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((u32)p[3] << 24); }
 
-// Checks the first 70 bytes of a file; returns 1 and fills info for the three accepted forms.
+// Checks the first 70 bytes of a file (len of them could be read); returns 1 and fills info for the
+// three accepted forms. A plain file needs only the 54 bytes of the basic header, as a small image
+// may be shorter than 70 bytes in all; the bit-field forms need their masks.
 static int bmp_check(const u8 *hdr, size_t len, struct bmp_info *info)
 {
-    if (len < 70 || hdr[0] != 'B' || hdr[1] != 'M')
+    if (len < 54 || hdr[0] != 'B' || hdr[1] != 'M')
         return 0;
     s32 height = (s32)le32(hdr + 22);
     if (height <= 0 || le16(hdr + 26) != 1 || le16(hdr + 28) != 16)
@@ -310,7 +312,7 @@ static int bmp_check(const u8 *hdr, size_t len, struct bmp_info *info)
         info->form = IMG_PLAIN;
         return 1;
     }
-    if (compression != 3)
+    if (compression != 3 || len < 70)
         return 0;
     u32 r = le32(hdr + 54) & 0xFFFF, g = le32(hdr + 58) & 0xFFFF;
     u32 b = le32(hdr + 62) & 0xFFFF, a = le32(hdr + 66) & 0xFFFF;

@@ -6,6 +6,8 @@
 #include <string>
 #include "support/fixture.h"
 #include "misc.h"
+#include "emu/emu.h"
+#include "emu/headless/headless.h"
 
 namespace {
 
@@ -265,4 +267,33 @@ TEST(Files, Fexists)
     EXPECT_EQ(1, fexists("models/model1.ini"));
     EXPECT_EQ(0, fexists("models/model2.ini"));
     EXPECT_EQ(0, fexists("nodir/model1.ini"));
+}
+
+TEST(EnterWaits, ReturnAtOnceWhenTheButtonIsAlreadyThere)
+{
+    HEADLESS_Reset();
+    gui.buttons = 0x1000;
+    wait_press();
+    gui.buttons = 0x0800;                       // another button held: Enter counts as released
+    wait_release();
+    EXPECT_EQ(0u, HEADLESS_Now());              // no time needed to pass
+}
+
+TEST(EnterWaits, PowerOffWhileWaitingEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            HEADLESS_Reset();
+            gui.powerdown = 1;
+            wait_press();
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            HEADLESS_Reset();
+            gui.powerdown = 1;
+            USB_Connect();
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -121,7 +121,7 @@ static u64 next_tick_after(u64 last_tick)
     u64 now64 = real_ms64();
     u32 now = (u32)now64;
     u32 due = CLOCK_NextDeadline(now);
-    u64 t = now <= due ? now64 + (u32)(due - now) : now64;
+    u64 t = (s32)(due - now) > 0 ? now64 + (u32)(due - now) : now64;
     return t > last_tick ? t : last_tick + 1;
 }
 

@@ -3,6 +3,5 @@
 #include "common.h"
 
 extern int image_ypos;                              // the screen widget's top edge in the window
-void DESKTOP_FormatReadout(char *buf, int size, s32 value); // "%6.2f%%" of a channel-scale value
 [[noreturn]] void DESKTOP_Exit(int status);         // stops the clock thread and ends the process
 

@@ -105,18 +105,12 @@ int mywin::handle(int event)
     }
 }
 
-// Formats a value on the channel scale as the read-outs show it: "%6.2f%%".
-void DESKTOP_FormatReadout(char *buf, int size, s32 value)
-{
-    snprintf(buf, (size_t)size, "%6.2f%%", value * 100.0 / 10000.0);
-}
-
 static void set_readout(readout *o, s32 *shown, s32 value, int force)
 {
     if (!force && *shown == value)
         return;
     char buf[32];
-    DESKTOP_FormatReadout(buf, sizeof(buf), value);
+    EMU_FormatReadout(buf, sizeof(buf), value);
     *shown = value;
     if (!o->value() || strcmp(o->value(), buf) != 0)
         o->value(buf);

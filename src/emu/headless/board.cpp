@@ -60,9 +60,11 @@ void CLOCK_Spin(void)
     RUNNER_Step();
 }
 
+// Keys held in a script before start-up stay held (as a finger on Enter at power-on); the rest of
+// the board state was cleared by HEADLESS_Reset.
 void LCD_Init(void)
 {
-    EMU_ResetState();
+    LCD_Clear(0);
     gui.first_tick = 1;
 }
 
@@ -70,8 +72,10 @@ int PWR_CheckPowerSwitch(void) { return gui.powerdown; }
 
 void PWR_Sleep(void)
 {
+    // Like the window's event wait: back at once when a flag is raised or the script did something.
     for (int i = 0; i < 100 && !priority_ready; i++)
-        RUNNER_Step();
+        if (RUNNER_Step())
+            break;
 }
 
 void PWR_Shutdown(void)

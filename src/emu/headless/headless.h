@@ -15,18 +15,24 @@ void HEADLESS_Advance(u32 ms);          // HEADLESS_Tick ms times
 // Returns the exit status: 0 at the end of the script or at power-off, 1 on a bad line or failed expect.
 int HEADLESS_Run(const char *script, const char *root, FILE *out, FILE *err);
 
-// Recorded tones: every tone the buzzer started, in virtual time.
+// Recorded tones: every tone the buzzer started, in virtual time. The headless buzzer chains tones
+// as the desktop stream does: a tone of d ms started at t ends at t + d, where the next-tone callback
+// is asked for the next one; a new sound or SOUND_Stop cuts the current tone off at once.
 struct HeadlessTone {
     u32 start_ms;
     u16 freq;           // Hz; 0 is a rest
-    u8 volume;          // 0..100
-    u16 msec;           // duration
+    u8 volume;          // 0..100 (0 for a rest)
+    u16 msec;           // duration asked for
+    u16 played_ms;      // how long it sounded: msec, less when cut off, 0 while it still plays
 };
 #define HEADLESS_MAX_TONES 4096
 int HEADLESS_ToneCount(void);                       // returns how many tones were recorded
 const struct HeadlessTone *HEADLESS_Tone(int i);    // returns tone i (0 = first)
-void HEADLESS_ClearTones(void);                     // forgets the recorded tones
+void HEADLESS_ClearTones(void);                     // forgets the recorded tones and silences the buzzer
 void HEADLESS_SoundTick(void);                      // plays the recorded sound on by 1 ms (called per tick)
+int HEADLESS_SoundActive(void);                     // returns 1 while a sound plays, else 0
+// Returns the tone table the last SOUND_SetFrequency built (the desktop board's) and its length.
+const float *HEADLESS_ToneTable(int *len);
 
 // PNG files of the screen memory.
 int HEADLESS_WriteScreenPng(const char *path, int scale);   // writes the screen; returns 1 on success

@@ -13,13 +13,14 @@
 #include "emu/emu.h"
 #include "emu/headless/headless.h"
 #include "emu/headless/runner.h"
+#include "emu/headless/fontsheet.h"
 #include "mixer/inputs.h"
 #include "mixer/mixer.h"
 
 namespace {
 
-enum CmdKind { C_WAIT, C_DOWN, C_UP, C_KEY, C_SHOT, C_EXPECT_SHOT, C_PRINT_INPUTS, C_PRINT_CHANNELS,
-               C_EXPECT_CHANNEL, C_EXPECT_INPUT };
+enum CmdKind { C_WAIT, C_DOWN, C_UP, C_KEY, C_SHOT, C_EXPECT_SHOT, C_PRINT_INPUTS, C_PRINT_CHANNELS, C_PRINT_TONES,
+               C_EXPECT_CHANNEL, C_EXPECT_INPUT, C_FONTSHEET };
 
 struct Cmd {
     CmdKind kind;
@@ -178,10 +179,15 @@ bool parse_script(const char *script, std::vector<Cmd> *cmds, FILE *err)
             c.kind = C_EXPECT_SHOT;
             c.text = t[1];
             cmds->push_back(c);
+        } else if (op == "fontsheet") {
+            if (t.size() != 1)
+                return bad("usage: fontsheet");
+            c.kind = C_FONTSHEET;
+            cmds->push_back(c);
         } else if (op == "print") {
-            if (t.size() != 2 || (t[1] != "inputs" && t[1] != "channels"))
-                return bad("usage: print inputs | print channels");
-            c.kind = t[1] == "inputs" ? C_PRINT_INPUTS : C_PRINT_CHANNELS;
+            if (t.size() != 2 || (t[1] != "inputs" && t[1] != "channels" && t[1] != "tones"))
+                return bad("usage: print inputs | print channels | print tones");
+            c.kind = t[1] == "inputs" ? C_PRINT_INPUTS : t[1] == "channels" ? C_PRINT_CHANNELS : C_PRINT_TONES;
             cmds->push_back(c);
         } else if (op == "expect" && t.size() >= 2 && t[1] == "channel") {
             if (t.size() < 4 || t.size() > 5 || !parse_long(t[2], &c.a) || c.a < 1 || c.a > NUM_OUT_CHANNELS ||
@@ -262,6 +268,9 @@ bool exec(const Cmd &c)
         }
         break;
     }
+    case C_FONTSHEET:
+        HEADLESS_DrawFontSheet();
+        break;
     case C_PRINT_INPUTS:
         for (int i = 1; i <= NUM_INPUTS; i++)
             fprintf(R.out, "%s %d\n", INPUT_SourceName(buf, i), (int)CHAN_ReadInput(i));
@@ -269,6 +278,13 @@ bool exec(const Cmd &c)
     case C_PRINT_CHANNELS:
         for (int i = 0; i < NUM_OUT_CHANNELS; i++)
             fprintf(R.out, "Ch%d %d\n", i + 1, (int)Channels[i]);
+        break;
+    case C_PRINT_TONES:
+        for (int i = 0; i < HEADLESS_ToneCount(); i++) {
+            const HeadlessTone *t = HEADLESS_Tone(i);
+            fprintf(R.out, "tone %u ms %u Hz volume %u for %u ms\n", (unsigned)t->start_ms, (unsigned)t->freq,
+                    (unsigned)t->volume, (unsigned)t->msec);
+        }
         break;
     case C_EXPECT_CHANNEL: {
         long v = Channels[c.a - 1];
@@ -291,25 +307,29 @@ bool exec(const Cmd &c)
     return true;
 }
 
-// Runs commands until one waits; the end of the script ends the run.
-void run_due(void)
+// Runs commands until one waits; the end of the script ends the run. Returns 1 if any ran.
+int run_due(void)
 {
+    int ran = 0;
     while (R.active && R.wait_left == 0) {
+        ran = 1;
         if (R.pc >= R.cmds.size())
             RUNNER_Finish(0);
         if (!exec(R.cmds[R.pc++]))
             RUNNER_Finish(1);
     }
+    return ran;
 }
 
 } // namespace
 
-void RUNNER_Step(void)
+int RUNNER_Step(void)
 {
-    run_due();
+    int ran = run_due();
     if (R.wait_left)
         R.wait_left--;
     HEADLESS_Tick();
+    return ran;
 }
 
 void RUNNER_Finish(int status)

@@ -1,5 +1,5 @@
 // The script runner behind kestrelix-run and HEADLESS_Run.
 #pragma once
 
-void RUNNER_Step(void);         // runs due script commands, then advances virtual time by 1 ms
+int RUNNER_Step(void);          // runs due script commands, then advances 1 ms; returns 1 if any ran
 void RUNNER_Finish(int status); // ends a running script with the status (returns only when none runs)

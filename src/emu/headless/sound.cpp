@@ -1,13 +1,30 @@
-// The headless buzzer: records each tone in virtual time instead of playing it.
+// The headless buzzer: records each tone in virtual time instead of playing it. The chaining follows
+// the desktop stream: a tone of d ms started at time t ends at t + d; then the next-tone callback, if
+// any, loads the next tone and returns its length (0 ends the sound). Starting a sound or stopping it
+// ends the current tone at once.
 #include "target.h"
+#include "emu/tone.h"
 #include "emu/headless/headless.h"
 
 static struct HeadlessTone tones[HEADLESS_MAX_TONES];
 static int num_tones;
 static unsigned cur_freq, cur_volume;
+static float table[EMU_TONE_TABLE_MAX];
+static int table_len;
 static u32 ms_left;
 static u16 (*next_cb)(void);
 static u8 playing;
+
+// Closes the tone that plays now (the last recorded one) with the time it really sounded.
+static void end_tone(void)
+{
+    if (playing && num_tones > 0 && num_tones <= HEADLESS_MAX_TONES) {
+        struct HeadlessTone *t = &tones[num_tones - 1];
+        u32 played = CLOCK_getms() - t->start_ms;
+        t->played_ms = (u16)(played < t->msec ? played : t->msec);
+    }
+    playing = 0;
+}
 
 static void record(unsigned msec)
 {
@@ -16,7 +33,8 @@ static void record(unsigned msec)
         t->start_ms = CLOCK_getms();
         t->freq = (u16)cur_freq;
         t->volume = (u8)cur_volume;
-        t->msec = (u16)msec;
+        t->msec = (u16)(msec > 0xFFFF ? 0xFFFF : msec);
+        t->played_ms = 0;
     }
     num_tones++;
 }
@@ -25,12 +43,16 @@ void SOUND_Init(void) {}
 
 void SOUND_SetFrequency(unsigned freq, unsigned volume)
 {
+    if (volume > 100)
+        volume = 100;
     cur_freq = freq;
     cur_volume = freq ? volume : 0;
+    table_len = EMU_BuildToneTable(table, freq, volume);
 }
 
 void SOUND_Start(unsigned msec, u16 (*next_note_cb)(void))
 {
+    end_tone();
     next_cb = next_note_cb;
     ms_left = msec;
     playing = 1;
@@ -42,7 +64,7 @@ void SOUND_StartWithoutVibrating(unsigned msec, u16 (*next_note_cb)(void))
     SOUND_Start(msec, next_note_cb);
 }
 
-void SOUND_Stop(void) { playing = 0; }
+void SOUND_Stop(void) { end_tone(); }
 
 void HEADLESS_SoundTick(void)
 {
@@ -52,19 +74,30 @@ void HEADLESS_SoundTick(void)
         ms_left--;
         return;
     }
+    // The tone has run out at this millisecond (a 0 ms tone runs out at the first one).
+    end_tone();
     u16 d = next_cb ? next_cb() : 0;
-    if (!d) {
-        playing = 0;
+    if (!d)
         return;
-    }
     ms_left = d;
+    playing = 1;
     record(d);
 }
 
+int HEADLESS_SoundActive(void) { return playing; }
 int HEADLESS_ToneCount(void) { return num_tones < HEADLESS_MAX_TONES ? num_tones : HEADLESS_MAX_TONES; }
 const struct HeadlessTone *HEADLESS_Tone(int i) { return &tones[i]; }
+
+const float *HEADLESS_ToneTable(int *len)
+{
+    if (len)
+        *len = table_len;
+    return table;
+}
+
 void HEADLESS_ClearTones(void)
 {
     num_tones = 0;
     playing = 0;
+    next_cb = nullptr;
 }

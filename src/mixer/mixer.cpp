@@ -1,0 +1,531 @@
+// The mixer engine: inputs, the model's mixers, the swash-plate outputs and the channel pipeline.
+// MIXER_CalcChannels runs in the 1 ms timer handler (every 5 ms): nothing here allocates, locks or
+// prints. The editing functions run on the main thread and may be preempted by a run at any point.
+#include <string.h>
+#include "mixer/mixer.h"
+#include "mixer/inputs.h"
+#include "mixer/curves.h"
+#include "config/model.h"
+#include "config/tx.h"
+#include "target.h"
+
+volatile s32 Channels[NUM_OUT_CHANNELS];
+volatile s32 ppmChannels[NUM_PPM_IN];
+volatile u8 ppmSync;
+
+// Source values by source index: 1..14 inputs by control function, 15..30 channel mixer results,
+// 31..40 virtual channels, 41..48 PPM inputs. Index 0 stays 0. The entries past 48 up to the
+// largest 7-bit source number are never written and stay 0, so the run can read any source byte
+// without a range check.
+#define RAW_SIZE 128
+static s32 raw[RAW_SIZE];
+
+#define RAW_OUT(dest) (NUM_SOURCE_OUT_START + (dest))
+
+// Trim value of each source for the run in progress, built once per run so that each mixer's
+// apply_trim is a table read instead of a search through the trims.
+static s32 run_trim[RAW_SIZE];
+static u8 run_trim_src[NUM_TRIMS];
+static u8 run_trim_active;
+
+static inline s32 clamp16(s32 v)
+{
+    return v > 32767 ? 32767 : v < -32768 ? -32768 : v;
+}
+
+// The value of a source byte; values holds NUM_SOURCES entries, or RAW_SIZE when unchecked.
+template <bool CHECKED>
+static inline s32 source_value(const s32 *values, unsigned src)
+{
+    unsigned idx = SRC_NUM(src);
+    if (CHECKED && idx >= NUM_SOURCES)
+        return 0;
+    return SRC_IS_INV(src) ? -values[idx] : values[idx];
+}
+
+// A mixer's switch: source 0 is always on, any other is on when its (inverted) value is positive.
+template <bool CHECKED>
+static inline int switch_is_on(const s32 *values, unsigned sw)
+{
+    return sw == 0 || source_value<CHECKED>(values, sw) > 0;
+}
+
+static inline s32 trim_of(unsigned idx)
+{
+    if (run_trim_active)
+        return idx < RAW_SIZE ? run_trim[idx] : 0;
+    return MIXER_TrimOfSource(idx);
+}
+
+static void build_run_trims(void)
+{
+    for (unsigned i = 0; i < NUM_TRIMS; i++)
+        run_trim[run_trim_src[i]] = 0;
+    for (unsigned i = NUM_TRIMS; i-- > 0;) {
+        // Backwards, so the first trim on a source wins.
+        unsigned src = MIXER_MapChannel(Model.trims[i].src);
+        if (src >= NUM_SOURCES || src == 0) {
+            run_trim_src[i] = 0;
+            continue;
+        }
+        run_trim_src[i] = (u8)src;
+        run_trim[src] = MIXER_GetTrimValue(i);
+    }
+    run_trim[0] = 0;
+}
+
+void MIXER_Init(void)
+{
+    memset(raw, 0, sizeof(raw));
+    memset(run_trim, 0, sizeof(run_trim));
+    memset(run_trim_src, 0, sizeof(run_trim_src));
+    run_trim_active = 0;
+    for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++)
+        Channels[i] = 0;
+}
+
+unsigned MIXER_MapChannel(unsigned channel)
+{
+    switch (Transmitter.mode) {
+    case 2:
+        return channel == 2 ? 3 : channel == 3 ? 2 : channel;
+    case 3:
+        return channel == 1 ? 4 : channel == 4 ? 1 : channel;
+    case 4:
+        switch (channel) {
+        case 1: return 4;
+        case 4: return 1;
+        case 2: return 3;
+        case 3: return 2;
+        default: return channel;
+        }
+    default:
+        return channel;
+    }
+}
+
+// The trainer input overrides a stick or a channel while its switch is on and a PPM map entry
+// names it; returns the PPM channel, or -1.
+static int trainer_override(unsigned what)
+{
+    unsigned sw = Model.train_sw;
+    if (sw == 0 || sw >= NUM_SOURCES || raw[sw] <= 0)
+        return -1;
+    for (int p = 0; p < NUM_PPM_IN; p++)
+        if (Model.ppm_map[p] == (int)what)
+            return p;
+    return -1;
+}
+
+void MIXER_UpdateRawInputs(void)
+{
+    unsigned mode = Model.ppmin_mode;
+    for (unsigned i = 1; i <= NUM_INPUTS; i++) {
+        if (mode == PPM_IN_TRAIN2) {
+            int p = trainer_override(i);
+            if (p >= 0) {
+                if (ppmSync)
+                    raw[i] = ppmChannels[p];
+                continue;
+            }
+        }
+        raw[i] = CHAN_ReadInput((int)MIXER_MapChannel(i));
+    }
+    if (mode == PPM_IN_SOURCE && ppmSync) {
+        unsigned n = Model.num_ppmin_channels;
+        if (n > NUM_PPM_IN)
+            n = NUM_PPM_IN;
+        for (unsigned k = 0; k < n; k++)
+            raw[NUM_SOURCE_PPM_START + k] = ppmChannels[k];
+    }
+}
+
+// One mixer. IN_RUN: values is the run's own array (RAW_SIZE entries) and trims come from the
+// run's table; otherwise values has NUM_SOURCES entries and trims are looked up.
+template <bool IN_RUN>
+static inline __attribute__((always_inline)) int apply_mixer(struct Mixer *m, s32 *values, const s32 *orig)
+{
+    if (m->src == 0 || m->dest >= NUM_CHANNELS)
+        return 0;
+    if (!switch_is_on<!IN_RUN>(values, m->sw))
+        return 0;
+
+    s32 v = source_value<!IN_RUN>(values, m->src);
+    v = CURVE_Evaluate(v, &m->curve);
+    v = v * m->scalar / 100 + m->offset * CHAN_MULTIPLIER;
+
+    s32 *out = &values[RAW_OUT(m->dest)];
+    s32 d = *out;
+    s32 r;
+    switch (MIXER_MUX(m)) {
+    case MUX_MULTIPLY:
+        r = (s32)((s64)d * v / CHAN_MAX_VALUE);
+        break;
+    case MUX_ADD:
+        r = d + v;
+        break;
+    case MUX_MAX:
+        r = d > v ? d : v;
+        break;
+    case MUX_MIN:
+        r = d < v ? d : v;
+        break;
+    case MUX_DELAY: {
+        s32 pct = (v < 0 ? -v : v) / 100;
+        r = d;
+        if (pct != 0 && orig) {
+            // Slew limit: |v| % gives a full 200 % travel in about |v| / 10 seconds.
+            s32 rate = 1000 / pct;
+            s32 o = *orig;
+            if (d - o > rate)
+                r = o + rate;
+            else if (d - o < -rate)
+                r = o - rate;
+        }
+        break;
+    }
+    case MUX_BEEP:
+        r = d;
+        if (orig) {
+            s32 o = *orig;
+            s32 diff = v - d;
+            if (diff > 100 || diff < -100)
+                m->beep_lock = 0;
+            if (!m->beep_lock && ((o < v && v < d) || (o > v && v > d) || (diff >= -10 && diff <= 10))) {
+                m->beep_lock = 1;
+                SOUND_SetFrequency(3951, Transmitter.volume * 10);
+                SOUND_StartWithoutVibrating(100, NULL);
+            }
+        }
+        break;
+    default:    // replace, and the unused mux values 7..15
+        r = v;
+        break;
+    }
+    if (m->flags & MIXER_APPLY_TRIM) {
+        s32 t = IN_RUN ? run_trim[SRC_NUM(m->src)] : MIXER_TrimOfSource(SRC_NUM(m->src));
+        r = SRC_IS_INV(m->src) ? r - t : r + t;
+    }
+    *out = clamp16(r);
+    return 1;
+}
+
+int MIXER_ApplyMixer(struct Mixer *mixer, s32 *values, const s32 *orig)
+{
+    return apply_mixer<false>(mixer, values, orig);
+}
+
+template <bool IN_RUN>
+static void eval_mixers(s32 *values)
+{
+    s32 orig[NUM_CHANNELS];
+    memcpy(orig, &values[NUM_SOURCE_OUT_START], sizeof(orig));
+    for (unsigned i = 0; i < NUM_MIXERS; i++) {
+        struct Mixer *m = &Model.mixers[i];
+        if (m->src == 0)
+            break;
+        apply_mixer<IN_RUN>(m, values, &orig[m->dest < NUM_CHANNELS ? m->dest : 0]);
+    }
+}
+
+void MIXER_EvalMixers(s32 *values)
+{
+    eval_mixers<false>(values);
+}
+
+// Swash-plate outputs 1..3 from virtual channels 1..3 (aileron, elevator, collective).
+static void calc_cyclic(s32 cyc[3])
+{
+    const s32 *virt = &raw[NUM_SOURCE_VIRT_START];
+    if (Model.swash_type == SWASH_TYPE_NONE) {
+        cyc[0] = virt[0];
+        cyc[1] = virt[1];
+        cyc[2] = virt[2];
+        return;
+    }
+    s32 ail = virt[0], ele = virt[1], col = virt[2];
+    if (Model.swash_invert & 0x01)
+        ele = -ele;
+    if (Model.swash_invert & 0x02)
+        ail = -ail;
+    if (Model.swash_invert & 0x04)
+        col = -col;
+    ail = ail * Model.swashmix[0] / 100;
+    ele = ele * Model.swashmix[1] / 100;
+    col = col * Model.swashmix[2] / 100;
+    switch (Model.swash_type) {
+    case SWASH_TYPE_120:
+        cyc[0] = col - ele;
+        cyc[1] = ele / 2 + col + ail;
+        cyc[2] = ele / 2 + col - ail;
+        break;
+    case SWASH_TYPE_120X:
+        cyc[0] = col - ail;
+        cyc[1] = ail / 2 + col + ele;
+        cyc[2] = ail / 2 + col - ele;
+        break;
+    case SWASH_TYPE_140:
+        cyc[0] = col - ele;
+        cyc[1] = ele + col + ail;
+        cyc[2] = ele + col - ail;
+        break;
+    case SWASH_TYPE_90:
+        cyc[0] = col - ele;
+        cyc[1] = ail + col;
+        cyc[2] = col - ail;
+        break;
+    default:
+        cyc[0] = cyc[1] = cyc[2] = 0;
+        break;
+    }
+}
+
+void MIXER_CalcChannels(void)
+{
+    MIXER_UpdateRawInputs();
+    build_run_trims();
+    run_trim_active = 1;
+    eval_mixers<true>(raw);
+
+    s32 cyc[3];
+    int have_cyc = 0;
+    for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++) {
+        unsigned t = Model.templates[i];
+        if (t < MIXERTEMPLATE_CYC1 || t > MIXERTEMPLATE_CYC3)
+            continue;
+        if (!have_cyc) {
+            calc_cyclic(cyc);
+            have_cyc = 1;
+        }
+        // Held in the 16-bit range like every mixer result, so later readers cannot overflow.
+        raw[RAW_OUT(i)] = clamp16(cyc[t - MIXERTEMPLATE_CYC1]);
+    }
+
+    for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++)
+        Channels[i] = MIXER_GetChannel(i, APPLY_ALL);
+    run_trim_active = 0;
+}
+
+static inline s32 apply_limits(unsigned ch, const struct Limit *limit, const s32 *values,
+                               const volatile s32 *previous, unsigned flags);
+
+s32 MIXER_GetChannel(unsigned channel, unsigned flags)
+{
+    if (channel >= NUM_CHANNELS)
+        return 0;
+    if (Model.ppmin_mode == PPM_IN_TRAIN1 && channel < NUM_OUT_CHANNELS) {
+        int p = trainer_override(channel);
+        if (p >= 0)
+            return ppmSync ? ppmChannels[p] : Channels[channel];
+    }
+    const struct Limit *limit = channel < NUM_OUT_CHANNELS ? &Model.limits[channel] : NULL;
+    return apply_limits(channel, limit, raw, Channels, flags);
+}
+
+s32 MIXER_GetSourceVal(unsigned idx, unsigned flags)
+{
+    if (idx >= NUM_SOURCES)
+        return 0;
+    if (idx >= NUM_SOURCE_OUT_START && idx < NUM_SOURCE_PPM_START)
+        return MIXER_GetChannel(idx - NUM_SOURCE_OUT_START, flags);
+    return raw[idx];
+}
+
+unsigned MIXER_SourceAsBoolean(unsigned src)
+{
+    if (SRC_NUM(src) == 0)
+        return 0;
+    s32 v = MIXER_GetSourceVal(SRC_NUM(src), APPLY_SAFETY);
+    if (SRC_IS_INV(src))
+        v = -v;
+    return v + 10000 > 1000;
+}
+
+s32 *MIXER_GetInputs(void)
+{
+    return raw;
+}
+
+unsigned MIXER_GetCachedInputs(s32 *cache, unsigned threshold)
+{
+    unsigned changed = 0;
+    for (unsigned i = 1; i <= NUM_INPUTS; i++) {
+        s32 diff = raw[i] - cache[i];
+        if ((unsigned)(diff < 0 ? -diff : diff) > threshold) {
+            cache[i] = raw[i];
+            changed = 1;
+        }
+    }
+    return changed;
+}
+
+// ---- The channel pipeline ----
+
+static inline __attribute__((always_inline)) s32 apply_limits(unsigned ch, const struct Limit *limit,
+    const s32 *values, const volatile s32 *previous, unsigned flags)
+{
+    if (ch >= NUM_CHANNELS)
+        return 0;
+    s32 v = values[RAW_OUT(ch)] + trim_of(RAW_OUT(ch));
+    if (ch >= NUM_OUT_CHANNELS || !limit)
+        return v;
+
+    int safety = 0;
+    if ((flags & APPLY_SAFETY) && limit->safetysw && source_value<true>(values, limit->safetysw) > 0) {
+        v = limit->safetyval * CHAN_MULTIPLIER;
+        safety = 1;
+    }
+    if (flags & APPLY_SCALAR) {
+        s32 s = (v < 0 && limit->scalar_neg) ? limit->scalar_neg : limit->scalar;
+        v = v * s / 100;
+    }
+    if ((flags & APPLY_REVERSE) && (limit->flags & CH_REVERSE))
+        v = -v;
+    if (flags & APPLY_SUBTRIM)
+        v += limit->subtrim * CHAN_MULTIPLIER / 10;
+    if ((flags & APPLY_SPEED) && !safety && previous && limit->speed) {
+        // The largest change per 5 ms run.
+        s32 step = ((limit->speed * 10000) / 60 * 5) / 100;
+        s32 o = previous[ch];
+        if (v - o > step)
+            v = o + step;
+        else if (v - o < -step)
+            v = o - step;
+    }
+    if (flags & APPLY_LIMIT) {
+        s32 hi = limit->max * CHAN_MULTIPLIER, lo = -(s32)limit->min * CHAN_MULTIPLIER;
+        v = v > hi ? hi : v < lo ? lo : v;
+    } else {
+        v = clamp16(v);
+    }
+    return v;
+}
+
+s32 MIXER_ApplyLimits(unsigned ch, const struct Limit *limit, const s32 *values,
+                      const volatile s32 *previous, unsigned flags)
+{
+    return apply_limits(ch, limit, values, previous, flags);
+}
+
+void MIXER_GetLimit(unsigned ch, struct Limit *limit)
+{
+    if (ch < NUM_OUT_CHANNELS)
+        *limit = Model.limits[ch];
+    else
+        memset(limit, 0, sizeof(*limit));
+}
+
+void MIXER_SetLimit(unsigned ch, const struct Limit *limit)
+{
+    if (ch < NUM_OUT_CHANNELS)
+        Model.limits[ch] = *limit;
+}
+
+// ---- Editing ----
+
+struct Mixer *MIXER_GetAllMixers(void)
+{
+    return Model.mixers;
+}
+
+int MIXER_GetMixers(int ch, struct Mixer *mixers, int count)
+{
+    int n = 0;
+    for (unsigned i = 0; i < NUM_MIXERS && n < count; i++) {
+        const struct Mixer *m = &Model.mixers[i];
+        if (m->src && m->dest == ch)
+            mixers[n++] = *m;
+    }
+    return n;
+}
+
+// Whether a mixer may stay in the list: it has a source, a valid destination, and that
+// destination's template still uses mixers.
+static int mixer_is_kept(const struct Mixer *m)
+{
+    if (m->src == 0 || m->dest >= NUM_CHANNELS)
+        return 0;
+    unsigned t = Model.templates[m->dest];
+    return t != MIXERTEMPLATE_NONE && (t < MIXERTEMPLATE_CYC1 || t > MIXERTEMPLATE_CYC3);
+}
+
+int MIXER_SetMixers(const struct Mixer *mixers, int count)
+{
+    // Built apart and copied in at the end, so a run that preempts the edit sees either list.
+    static struct Mixer list[NUM_MIXERS];
+    static struct Mixer sorted[NUM_MIXERS];
+    if (count < 0 || (count > 0 && !mixers))
+        return 0;
+    int dest = -1;
+    if (count > 0) {
+        dest = mixers[0].dest;
+        int others = 0;
+        for (unsigned i = 0; i < NUM_MIXERS; i++)
+            if (Model.mixers[i].src && Model.mixers[i].dest != dest)
+                others++;
+        if (count + others > NUM_MIXERS)
+            return 0;
+    }
+
+    int n = 0;
+    for (unsigned i = 0; i < NUM_MIXERS; i++) {
+        const struct Mixer *m = &Model.mixers[i];
+        if (m->dest == dest || !mixer_is_kept(m))
+            continue;
+        list[n++] = *m;
+    }
+    for (int i = 0; i < count && n < NUM_MIXERS; i++) {
+        struct Mixer m = mixers[i];
+        if (m.src == 0 && m.curve.type == CURVE_FIXED)
+            m.src = 1;
+        if (m.src == 0 || m.dest >= NUM_CHANNELS)
+            continue;
+        if (Model.templates[m.dest] != MIXERTEMPLATE_COMPLEX)
+            m.flags |= MIXER_APPLY_TRIM;
+        list[n++] = m;
+    }
+
+    int k = 0;
+    for (unsigned d = 0; d < NUM_CHANNELS; d++)
+        for (int i = 0; i < n; i++)
+            if (list[i].dest == d)
+                sorted[k++] = list[i];
+    memset(&sorted[k], 0, sizeof(sorted[0]) * (NUM_MIXERS - k));
+    memcpy(Model.mixers, sorted, sizeof(Model.mixers));
+    return 1;
+}
+
+void MIXER_InitMixer(struct Mixer *mixer, unsigned ch)
+{
+    mixer->src = (u8)(ch + 1);
+    mixer->dest = (u8)ch;
+    mixer->scalar = 100;
+    mixer->offset = 0;
+    mixer->sw = 0;
+    mixer->curve.type = CURVE_EXPO;
+    memset(mixer->curve.points, 0, sizeof(mixer->curve.points));
+}
+
+unsigned MIXER_GetTemplate(unsigned ch)
+{
+    return ch < NUM_CHANNELS ? Model.templates[ch] : 0;
+}
+
+void MIXER_SetTemplate(unsigned ch, unsigned value)
+{
+    if (ch < NUM_CHANNELS)
+        Model.templates[ch] = (u8)value;
+}
+
+const char *MIXER_TemplateName(unsigned tmpl)
+{
+    static const char *const names[] = {"None", "Simple", "Expo&DR", "Complex",
+                                        "Cyclic1", "Cyclic2", "Cyclic3"};
+    return tmpl < ARRAY_SIZE(names) ? names[tmpl] : "Unknown";
+}
+
+const char *MIXER_SwashType(unsigned type)
+{
+    static const char *const names[] = {"None", "120", "120X", "140", "90"};
+    return type < ARRAY_SIZE(names) ? names[type] : "";
+}

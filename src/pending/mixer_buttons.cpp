@@ -1,4 +1,0 @@
-// Pending: src/mixer/buttons.cpp
-#include "mixer/buttons.h"
-
-void BUTTON_Handler(void) {}
