@@ -100,28 +100,12 @@ static u8 is_true(const char *value)
     return to_int(value) != 0;
 }
 
-// The source byte of a name: the stable source names, the stick positions and the aliases, any
-// case, a space matching an underscore; a leading "!" inverts. 0 when nothing matches.
+// The source byte of a name (the stable names, stick positions and aliases of the inputs module);
+// 0 when nothing matches. An inverted "None" is no source either.
 static u8 get_source(const char *value)
 {
-    u8 inv = 0;
-    if (*value == '!') {
-        inv = SRC_INV_MASK;
-        value++;
-    }
-    char name[NAME_SIZE];
-    for (unsigned i = 0; i < NUM_SOURCES; i++)
-        if (mapstrcasecmp(INPUT_SourceNameReal(name, i), value) == 0)
-            return i ? (u8)(i | inv) : 0;
-    for (unsigned i = 0; i < NUM_STICKS; i++)
-        if (mapstrcasecmp(stick_positions[i], value) == 0)
-            return (u8)((i + 1) | inv);
-    unsigned src;
-    const char *alias;
-    for (unsigned i = 0; (alias = INPUT_MapSourceName(i, &src)) != NULL; i++)
-        if (mapstrcasecmp(alias, value) == 0)
-            return (u8)(src | inv);
-    return 0;
+    u8 src = INPUT_SourceFromName(value);
+    return SRC_NUM(src) ? src : 0;
 }
 
 static u8 get_button(const char *value)

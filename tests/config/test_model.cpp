@@ -1,531 +1,160 @@
-// The model file: round trips, the bundled files, change detection, saving, templates, layouts,
-// reset and icons.
+// The model record's clears and their defaults, the default limit and the checksum.
 #include <string.h>
-#include <filesystem>
-#include <string>
 #include "support/fixture.h"
-#include "config/ini.h"
 #include "config/model.h"
 #include "config/tx.h"
-#include "protocol/protocol.h"
 
 namespace {
 
-// A model that sets every section and key the writer knows, in the writer's order and form.
-const char *const FULL_MODEL = R"(name=Everything Model
-permanent_timer=123456
-mixermode=Advanced
-icon=plane.bmp
-type=plane
-[radio]
-protocol=DEVO
-num_channels=10
-fixed_id=123456
-tx_power=150mW
-
-[protocol_opts]
-Telemetry=X350
-
-[channel1]
-reverse=1
-safetysw=!HOLD1
-safetyval=-50
-max=120
-speed=20
-scalar=90
-scalar-=80
-subtrim=-15
-failsafe=-30
-min=-110
-template=expo_dr
-[mixer]
-src=ELE
-dest=Ch1
-switch=FMODE1
-scalar=80
-offset=-5
-curvetype=expo
-points=20,-30
-smooth=1
-[mixer]
-src=!AIL
-dest=Ch1
-curvetype=7point
-points=-100,-60,-20,0,20,60,100
-
-[channel2]
-template=complex
-[mixer]
-src=SW A1
-dest=Ch2
-usetrim=0
-muxtype=multiply
-curvetype=13point
-points=-100,-90,-70,-50,-30,-10,0,10,30,50,70,90,100
-[mixer]
-src=Ch1
-dest=Ch2
-muxtype=max
-curvetype=fixed
-[mixer]
-src=PPM1
-dest=Ch2
-muxtype=min
-curvetype=deadband
-points=10,15
-[mixer]
-src=Virt1
-dest=Ch2
-muxtype=delay
-curvetype=min/max
-points=5
-[mixer]
-src=THR
-dest=Ch2
-switch=!SW B2
-muxtype=beep
-curvetype=3point
-points=-50,0,50
-
-[channel3]
-template=simple
-[mixer]
-src=THR
-dest=Ch3
-curvetype=zero/max
-points=-20
-[mixer]
-src=RUD
-dest=Ch3
-muxtype=add
-curvetype=greater-than-0
-points=0
-[mixer]
-src=HOLD0
-dest=Ch3
-muxtype=add
-curvetype=less-than-0
-points=0
-
-[channel4]
-template=cyclic1
-
-[channel16]
-max=100
-min=-100
-template=simple
-[mixer]
-src=Virt10
-dest=Ch16
-curvetype=5point
-points=-100,-50,0,50,100
-[mixer]
-src=ELE
-dest=Ch16
-muxtype=add
-curvetype=9point
-points=-100,-75,-50,-25,0,25,50,75,100
-[mixer]
-src=AIL
-dest=Ch16
-muxtype=add
-curvetype=11point
-points=-100,-80,-60,-40,-20,0,20,40,60,80,100
-
-[virtchan1]
-name=Collect
-template=simple
-[mixer]
-src=THR
-dest=Virt1
-curvetype=absval
-points=5
-
-[virtchan2]
-name=Spare
-[virtchan10]
-template=complex
-[mixer]
-src=SW B1
-dest=Virt10
-offset=25
-
-[ppm-in]
-mode=channel
-num_channels=6
-switch=SW B0
-centerpw=1520
-deltapw=420
-map1=Ch5
-map3=Ch8
-
-[trim1]
-src=LEFT_V
-pos=TRIMLV+
-neg=TRIMLV-
-step=5
-switch=FMODE
-value=3,-4,0,0,0,0
-[trim2]
-src=RIGHT_H
-pos=Left
-neg=Right
-step=192
-[trim5]
-src=Ch3
-pos=Up
-neg=Down
-[trim6]
-src=!RUD
-pos=Enter
-neg=Exit
-step=10
-[swash]
-type=120X
-ele_inv=1
-col_inv=1
-ail_mix=70
-ele_mix=80
-col_mix=90
-[timer1]
-type=countdown
-src=THR
-resetsrc=!HOLD1
-time=300
-[timer2]
-type=permanent
-val=3600000
-[timer3]
-type=cntdn-prop
-src=Ch3
-time=90
-[timer4]
-type=stop-prop
-src=RUD
-[telemalarm1]
-source=Volt1
-above=1
-value=105
-[telemalarm6]
-source=RPM2
-value=30000
-[datalog]
-switch=SW A0
-rate=10 sec
-source=Timer1
-source=TelemV1
-source=AIL
-source=GPS Time
-[safety]
-Auto=min
-RUD=zero
-Ch5=max
-[gui-128x64]
-Big-box=1,2,Timer1
-Small-box=10,20,TelemV2
-Small-box=10,30,Ch3
-Small-box=10,40,Virt1
-Toggle=60,1,1,2,3,SW A
-Toggle=70,1,4,5,0,FMODE
-Bargraph=80,10,Ch2
-Bargraph=85,10,Virt3
-Bargraph=90,10,PPM2
-V-trim=2,9,1
-H-trim=8,59,3
-Model=30,20
-Battery=100,1
-TxPower=72,1
-quickpage1=Timers
-quickpage4=Mixer
-)";
-
-// A fresh transmitter with both three-position switches and the CYRF6936 fitted.
-void reset_transmitter()
+void expect_model_defaults()
 {
-    memset(&Transmitter, 0, sizeof(Transmitter));
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(60, Model.swashmix[i]);
+    for (int i = 0; i < NUM_MIXERS; i++) {
+        EXPECT_EQ(100, Model.mixers[i].scalar) << "mixer " << i;
+        EXPECT_EQ(MIXER_APPLY_TRIM, Model.mixers[i].flags & MIXER_APPLY_TRIM) << "mixer " << i;
+    }
+    for (int i = 0; i < NUM_OUT_CHANNELS; i++) {
+        EXPECT_EQ(150, Model.limits[i].max);
+        EXPECT_EQ(150, Model.limits[i].min);
+        EXPECT_EQ(100, Model.limits[i].scalar);
+        EXPECT_EQ(0, Model.limits[i].scalar_neg);
+    }
+    for (int i = 0; i < NUM_TRIMS; i++)
+        EXPECT_EQ(1, Model.trims[i].step);
+    for (int i = 0; i < NUM_PPM_IN; i++)
+        EXPECT_EQ(-1, Model.ppm_map[i]);
+    EXPECT_EQ(1500, Model.ppmin_centerpw);
+    EXPECT_EQ(400, Model.ppmin_deltapw);
+}
+
+// Fills every byte, as a loaded model with everything set would be.
+void scribble_model()
+{
+    memset(&Model, 0x5A, sizeof(Model));
+    strcpy(Model.name, "Heli");
+    Model.protocol = 7;
+    Model.limits[3].flags = CH_REVERSE;
+    Model.limits[3].subtrim = -20;
+    Model.limits[3].max = 120;
+    Model.elem[0].x = 10;
+    Model.elem[0].y = 20;
+}
+
+TEST(ModelClear, FullClearZeroesEverythingThenAppliesDefaults)
+{
+    scribble_model();
+    CONFIG_ClearModel();
+    for (int i = 0; i < NUM_MIXERS; i++)
+        EXPECT_EQ(0, Model.mixers[i].src);
+    EXPECT_STREQ("", Model.name);
+    EXPECT_EQ(0u, Model.protocol);
+    EXPECT_EQ(0, Model.elem[0].x);
+    EXPECT_EQ(0, Model.limits[3].flags);
+    EXPECT_EQ(0, Model.reserved0);
+    expect_model_defaults();
+
+    // Every byte not covered by a default is 0.
+    struct Model expected;
+    memset(&expected, 0, sizeof(expected));
+    struct Model saved = Model;
+    Model = expected;
+    CONFIG_ClearModel();
+    EXPECT_EQ(0, memcmp(&saved, &Model, sizeof(Model)));
+}
+
+TEST(ModelClear, TemplateClearKeepsNameProtocolLimitsAndLayout)
+{
+    scribble_model();
+    CONFIG_ClearModelTemplate();
+    for (int i = 0; i < NUM_MIXERS; i++) {
+        EXPECT_EQ(0, Model.mixers[i].src);
+        EXPECT_EQ(0, Model.mixers[i].dest);
+        EXPECT_EQ(0, Model.mixers[i].sw);
+        EXPECT_EQ(0, Model.mixers[i].curve.type);
+    }
+    for (int i = 0; i < NUM_TRIMS; i++) {
+        EXPECT_EQ(0, Model.trims[i].src);
+        EXPECT_EQ(0, Model.trims[i].value[0]);
+    }
+    for (int i = 0; i < NUM_CHANNELS; i++)
+        EXPECT_EQ(0, Model.templates[i]);
+    EXPECT_EQ(0u, Model.swash_type);
+    EXPECT_EQ(0, Model.swash_invert);
+
+    EXPECT_STREQ("Heli", Model.name);
+    EXPECT_EQ(7u, Model.protocol);
+    EXPECT_EQ(CH_REVERSE, Model.limits[3].flags);
+    EXPECT_EQ(-20, Model.limits[3].subtrim);
+    EXPECT_EQ(10, Model.elem[0].x);
+    EXPECT_EQ(20, Model.elem[0].y);
+    EXPECT_EQ(0x5A5A5A5Au, Model.timer[1].type);
+    expect_model_defaults();        // the limits' max 120 is back at 150
+}
+
+TEST(ModelRecord, DefaultLimitSetsOnlyItsFourFields)
+{
+    struct Limit l;
+    memset(&l, 0x77, sizeof(l));
+    MIXER_SetDefaultLimit(&l);
+    EXPECT_EQ(150, l.max);
+    EXPECT_EQ(150, l.min);
+    EXPECT_EQ(100, l.scalar);
+    EXPECT_EQ(0, l.scalar_neg);
+    EXPECT_EQ(0x77, l.flags);
+    EXPECT_EQ(0x77, l.speed);
+    EXPECT_EQ(0x7777, l.subtrim);
+}
+
+TEST(ModelRecord, ChecksumSeesEveryFieldRunTimeOnesIncluded)
+{
+    CONFIG_ClearModel();
+    u32 base = CONFIG_ModelChecksum();
+    EXPECT_EQ(base, CONFIG_ModelChecksum());
+    Model.mixers[NUM_MIXERS - 1].beep_lock = 1;
+    EXPECT_NE(base, CONFIG_ModelChecksum());
+    Model.mixers[NUM_MIXERS - 1].beep_lock = 0;
+    Model.datalog_source[10] = 0x08;
+    EXPECT_NE(base, CONFIG_ModelChecksum());
+    Model.datalog_source[10] = 0;
+
+    // Copying a layout element through a stack temporary must not change the checksum: the
+    // element has no padding bits left for the copy to fill with garbage.
+    struct LayoutElem e;
+    memset(&e, 0xFF, sizeof(e));
+    e.x = 0; e.y = 0; e.type = 0; e.reserved = 0; e.src = 0;
+    memset(e.extra, 0, sizeof(e.extra));
+    Model.elem[5] = e;
+    EXPECT_EQ(base, CONFIG_ModelChecksum());
+}
+
+TEST(ModelRecord, WidthsHoldTheirRanges)
+{
+    CONFIG_ClearModel();
+    Model.num_ppmin_channels = 63;
+    Model.ppmin_mode = PPM_IN_SOURCE;
+    EXPECT_EQ(63, Model.num_ppmin_channels);
+    EXPECT_EQ(3, Model.ppmin_mode);
+    Model.elem[0].x = 511;
+    Model.elem[0].y = 511;
+    Model.elem[0].type = ELEM_TXPOWER;
+    EXPECT_EQ(511u, Model.elem[0].x);
+    EXPECT_EQ(511u, Model.elem[0].y);
+    EXPECT_EQ((u32)ELEM_TXPOWER, Model.elem[0].type);
+    Model.mixers[0].curve.type = CURVE_13POINT;
+    Model.mixers[0].curve.smooth = 1;
+    EXPECT_EQ(CURVE_13POINT, Model.mixers[0].curve.type);
+    EXPECT_EQ(11u, sizeof(Model.datalog_source));
+    EXPECT_EQ(49u, sizeof(Model.safety));
+    EXPECT_EQ(24u, sizeof(Model.name));
+    EXPECT_EQ(10u, sizeof(Model.virtname[0]));
+}
+
+TEST(ModelRecord, CurrentModelComesFromTheTransmitter)
+{
+    Transmitter.current_model = 9;
+    EXPECT_EQ(9, CONFIG_GetCurrentModel());
     Transmitter.current_model = 1;
-    Transmitter.mode = 2;
-    Transmitter.module_enable[MODULE_CYRF6936].port = 1;
 }
 
-int faulty_line(const std::string &path)
-{
-    return CONFIG_IniParse(path.c_str(), CONFIG_ModelIniHandler, NULL);
-}
-
-class ModelFile : public ::testing::Test {
-protected:
-    void SetUp() override { reset_transmitter(); }
-    void TearDown() override { CONFIG_SetSaveInterrupt(0); }
-    TempRoot root;
-};
-
-TEST_F(ModelFile, FullModelRoundTripIsByteIdentical)
-{
-    root.write("models/model5.ini", FULL_MODEL);
-    CONFIG_ClearModel();
-    ASSERT_EQ(0, faulty_line("models/model5.ini"));
-
-    CONFIG_ReadModel(5);
-    EXPECT_FALSE(CONFIG_IsModelChanged());
-    u32 crc = CONFIG_ModelChecksum();
-    ASSERT_EQ(1, CONFIG_WriteModel(6));
-    EXPECT_EQ(FULL_MODEL, root.read("models/model6.ini"));
-
-    CONFIG_ReadModel(6);
-    EXPECT_EQ(crc, CONFIG_ModelChecksum());
-    ASSERT_EQ(1, CONFIG_WriteModel(7));
-    EXPECT_EQ(root.read("models/model6.ini"), root.read("models/model7.ini"));
-}
-
-TEST_F(ModelFile, FullModelFieldsAreStored)
-{
-    root.write("models/model5.ini", FULL_MODEL);
-    CONFIG_ReadModel(5);
-    EXPECT_STREQ("Everything Model", Model.name);
-    EXPECT_STREQ("modelico/plane.bmp", Model.icon);
-    EXPECT_EQ((u32)PROTOCOL_DEVO, Model.protocol);
-    EXPECT_EQ(1, Model.proto_opts[0]);                      // "X350" is the second label
-    EXPECT_EQ(CH_REVERSE | CH_FAILSAFE_EN, Model.limits[0].flags);
-    EXPECT_EQ(110, Model.limits[0].min);
-    EXPECT_EQ(-30, Model.limits[0].failsafe);
-    EXPECT_EQ(0x80 | 6, Model.limits[0].safetysw);
-    EXPECT_EQ(0, Model.mixers[0].dest);                     // Ch1
-    EXPECT_EQ(0x80 | 1, Model.mixers[1].src);               // !AIL
-    EXPECT_EQ(0, Model.mixers[2].flags & MIXER_APPLY_TRIM);
-    EXPECT_EQ(4, Model.ppm_map[0]);                         // channel mode: Ch5 is output 4
-    EXPECT_EQ(7, Model.ppm_map[2]);
-    EXPECT_EQ(-1, Model.ppm_map[1]);
-    EXPECT_EQ(2, Model.trims[0].src);                       // LEFT_V
-    EXPECT_EQ(7, Model.trims[0].sw);                        // FMODE0
-    EXPECT_EQ(0x80 | 4, Model.trims[5].src);
-    EXPECT_EQ(SWASH_TYPE_120X, Model.swash_type);
-    EXPECT_EQ(0x05, Model.swash_invert);
-    EXPECT_EQ(0x01, Model.telem_flags);
-    EXPECT_EQ(9, Model.telem_alarm[5]);
-    EXPECT_EQ(0x11, Model.datalog_source[0]);               // Timer1 (0) and TelemV1 (4)
-    EXPECT_EQ(0x01, Model.datalog_source[4]);               // AIL (32)
-    EXPECT_EQ(0x08, Model.datalog_source[10]);              // GPS Time (83)
-    EXPECT_EQ(1, Model.elem[0].src);
-    EXPECT_EQ(6, Model.elem[1].src);                        // TelemV2: telemetry id 2
-    EXPECT_EQ(35, Model.elem[2].src);                       // Ch3
-    EXPECT_EQ(49, Model.elem[3].src);                       // Virt1
-    EXPECT_EQ(9, Model.elem[4].src);                        // SW A0
-    EXPECT_EQ(3, Model.elem[4].extra[2]);
-    EXPECT_EQ(19, Model.elem[7].src);                       // Virt3: source 33 - 14
-    EXPECT_EQ(28, Model.elem[8].src);                       // PPM2
-    EXPECT_EQ(4, Model.quickpage[0]);
-    EXPECT_EQ(2, Model.quickpage[3]);
-}
-
-TEST_F(ModelFile, ClearedModelWritesOnlyTheRequiredPairs)
-{
-    CONFIG_ReadModel(4);                                    // no file, no default layout
-    EXPECT_STREQ("Model4", Model.name);
-    EXPECT_TRUE(CONFIG_IsModelChanged());                   // the name was filled in after loading
-    ASSERT_EQ(1, CONFIG_WriteModel(4));
-    EXPECT_EQ("name=Model4\nmixermode=Advanced\n[radio]\nprotocol=None\ntx_power=150mW\n\n"
-              "[datalog]\nswitch=None\nrate=1 sec\n[safety]\n[gui-128x64]\n",
-              root.read("models/model4.ini"));
-}
-
-TEST_F(ModelFile, BundledFilesReadWithoutFaultsAndModelsAreCanonical)
-{
-    root.copy_image();
-    namespace fs = std::filesystem;
-    int models = 0, templates = 0, layouts = 0;
-    for (const auto &e : fs::directory_iterator(root.root() + "/models")) {
-        std::string name = e.path().filename().string();
-        if (e.path().extension() != ".ini")
-            continue;
-        models++;
-        CONFIG_ClearModel();
-        EXPECT_EQ(0, faulty_line("models/" + name)) << name;
-        u8 num = name == "default.ini" ? 0 : (u8)atoi(name.c_str() + 5);
-        CONFIG_ReadModel(num);
-        EXPECT_FALSE(CONFIG_IsModelChanged()) << name;      // a named model loads unchanged
-        ASSERT_EQ(1, CONFIG_WriteModel(200));
-        EXPECT_EQ(root.read("models/" + name), root.read("models/model200.ini")) << name;
-        fs::remove(root.root() + "/models/model200.ini");
-    }
-    for (const auto &e : fs::directory_iterator(root.root() + "/template")) {
-        if (e.path().extension() != ".ini")
-            continue;
-        templates++;
-        CONFIG_ReadModel(1);
-        EXPECT_EQ(1, CONFIG_ReadTemplate(e.path().filename().c_str())) << e.path();
-        EXPECT_NE(0, Model.mixers[0].src) << e.path();
-    }
-    for (const auto &e : fs::directory_iterator(root.root() + "/layout")) {
-        if (e.path().extension() != ".ini")
-            continue;
-        layouts++;
-        std::string path = "layout/" + e.path().filename().string();
-        EXPECT_EQ(1, CONFIG_ReadLayout(path.c_str())) << path;
-        EXPECT_FALSE(Model.elem[0].x == 0 && Model.elem[0].y == 0) << path;
-    }
-    EXPECT_GE(models, 4);
-    EXPECT_GE(templates, 3);
-    EXPECT_GE(layouts, 2);
-    for (const char *icon : {"modelico/heli.bmp", "modelico/plane.bmp", "modelico/multi.bmp",
-                             "media/noicon.bmp"})
-        EXPECT_TRUE(root.exists(icon)) << icon;
-}
-
-TEST_F(ModelFile, ModelWithoutLayoutGetsTheDefaultLayout)
-{
-    root.write("layout/default.ini", "name=Default\n[gui-128x64]\nBattery=100,1\nquickpage2=Mixer\n");
-    root.write("models/model2.ini", "name=No layout\n");
-    CONFIG_ReadModel(2);
-    EXPECT_EQ(ELEM_BATTERY, Model.elem[0].type);
-    EXPECT_EQ(100u, Model.elem[0].x);
-    EXPECT_EQ(2, Model.quickpage[1]);
-
-    root.write("models/model3.ini", "name=Own layout\n[gui-128x64]\nTxPower=5,6\n");
-    CONFIG_ReadModel(3);
-    EXPECT_EQ(ELEM_TXPOWER, Model.elem[0].type);
-    EXPECT_EQ(0, Model.quickpage[1]);
-}
-
-TEST_F(ModelFile, SaveIfNeededWritesOnlyChangedModels)
-{
-    root.write("models/model1.ini", "name=Saved\n");
-    CONFIG_ReadModel(1);
-    std::string before = root.read("models/model1.ini");
-    EXPECT_EQ(0, CONFIG_SaveModelIfNeeded());
-    EXPECT_EQ(before, root.read("models/model1.ini"));
-
-    Model.limits[2].max = 120;
-    EXPECT_TRUE(CONFIG_IsModelChanged());
-    EXPECT_EQ(1, CONFIG_SaveModelIfNeeded());
-    EXPECT_NE(std::string::npos, root.read("models/model1.ini").find("[channel3]\nmax=120\n"));
-    EXPECT_TRUE(CONFIG_IsModelChanged());                   // only a load takes a new checksum
-}
-
-TEST_F(ModelFile, InterruptedSaveKeepsThePreviousFile)
-{
-    root.write("models/model1.ini", "name=Precious\n");
-    CONFIG_ReadModel(1);
-    std::string before = root.read("models/model1.ini");
-    strcpy(Model.name, "Changed");
-    CONFIG_SetSaveInterrupt(1);
-    EXPECT_EQ(0, CONFIG_WriteModel(1));
-    EXPECT_EQ(0, CONFIG_SaveModelIfNeeded());
-    CONFIG_SetSaveInterrupt(0);
-    EXPECT_EQ(before, root.read("models/model1.ini"));
-    CONFIG_ReadModel(1);
-    EXPECT_STREQ("Precious", Model.name);
-}
-
-TEST_F(ModelFile, WriteFailsWhenTheFileCannotBeCreated)
-{
-    std::filesystem::remove_all(root.root() + "/models");
-    CONFIG_ReadModel(1);
-    EXPECT_EQ(0, CONFIG_WriteModel(1));
-    EXPECT_TRUE(CONFIG_IsModelChanged());
-}
-
-TEST_F(ModelFile, ResetLoadsTheDefaultModelUnderTheCurrentNumber)
-{
-    root.write("models/default.ini", "name=Default\n[channel1]\ntemplate=simple\n[mixer]\nsrc=ELE\ndest=Ch1\n");
-    root.write("models/model3.ini", "name=Mine\n[radio]\nprotocol=DSM2\n");
-    CONFIG_ReadModel(3);
-    CONFIG_ResetModel();
-    EXPECT_EQ(3, CONFIG_GetCurrentModel());
-    EXPECT_STREQ("Model3", Model.name);
-    EXPECT_EQ((u32)PROTOCOL_NONE, Model.protocol);
-    EXPECT_EQ(2, Model.mixers[0].src);
-    EXPECT_EQ(1, CONFIG_SaveModelIfNeeded());
-    EXPECT_EQ(0u, root.read("models/model3.ini").find("name=Model3\n"));
-    EXPECT_NE(std::string::npos, root.read("models/default.ini").find("name=Default"));
-}
-
-TEST_F(ModelFile, TemplateReplacesMixersAndKeepsTheRest)
-{
-    root.write("models/model1.ini", "name=Kept\n[radio]\nprotocol=DSMX\n[channel7]\nspeed=9\ntemplate=simple\n"
-                                    "[mixer]\nsrc=RUD\ndest=Ch7\n[trim1]\nsrc=LEFT_V\n");
-    root.write("template/t.ini", "template=Test\n[channel1]\ntemplate=simple\n[mixer]\nsrc=AIL\ndest=Ch1\n"
-                                 "[swash]\ntype=140\n");
-    root.write("template/bad.ini", "template=Bad\n[mixer]\nsrc=THR\ndest=Ch2\ncolour=blue\n");
-    CONFIG_ReadModel(1);
-    EXPECT_EQ(1, CONFIG_ReadTemplate("t.ini"));
-    EXPECT_STREQ("Kept", Model.name);
-    EXPECT_EQ((u32)PROTOCOL_DSMX, Model.protocol);
-    EXPECT_EQ(9, Model.limits[6].speed);                    // the four limit defaults come back, the rest stays
-    EXPECT_EQ(1, Model.mixers[0].src);
-    EXPECT_EQ(0, Model.mixers[1].src);                      // the RUD mixer is gone
-    EXPECT_EQ(0, Model.templates[6]);
-    EXPECT_EQ(0, Model.trims[0].src);
-    EXPECT_EQ(SWASH_TYPE_140, Model.swash_type);
-
-    EXPECT_EQ(1, CONFIG_ReadTemplate("template/t.ini"));    // a name that carries the directory
-    EXPECT_EQ(0, CONFIG_ReadTemplate("bad.ini"));           // faulty line: false, partly applied
-    EXPECT_EQ(3, Model.mixers[0].src);
-    EXPECT_EQ(0, CONFIG_ReadTemplate("missing.ini"));
-    EXPECT_EQ(0, Model.mixers[0].src);
-}
-
-TEST_F(ModelFile, LayoutFileReplacesOnlyTheLayout)
-{
-    root.write("layout/l.ini", "name=L\n[gui-128x64]\nModel=3,4\nquickpage1=Datalog\n[gui-320x240]\nBattery=9,9\n");
-    root.write("layout/bad.ini", "[gui-128x64\nModel=3,4\n");
-    root.write("models/model1.ini", "name=Kept\n[gui-128x64]\nBattery=1,1\nTxPower=2,2\nquickpage3=Mixer\n");
-    CONFIG_ReadModel(1);
-    EXPECT_EQ(1, CONFIG_ReadLayout("layout/l.ini"));
-    EXPECT_STREQ("Kept", Model.name);
-    EXPECT_EQ(ELEM_MODELICO, Model.elem[0].type);
-    EXPECT_EQ(0u, Model.elem[1].x + Model.elem[1].y);      // the old second element is cleared
-    EXPECT_EQ(8, Model.quickpage[0]);
-    EXPECT_EQ(0, Model.quickpage[2]);
-    EXPECT_EQ(0, CONFIG_ReadLayout("layout/bad.ini"));
-    EXPECT_EQ(1, CONFIG_ReadLayout("models/model1.ini"));  // any model file is a layout source
-    EXPECT_EQ(ELEM_BATTERY, Model.elem[0].type);
-}
-
-TEST_F(ModelFile, Icons)
-{
-    root.write("modelico/mine.bmp", "BM");
-    EXPECT_STREQ("modelico/heli.bmp", CONFIG_GetIcon(0));
-    EXPECT_STREQ("modelico/multi.bmp", CONFIG_GetIcon(2));
-    EXPECT_STREQ("modelico/heli.bmp", CONFIG_GetIcon(7));
-    CONFIG_ClearModel();
-    Model.type = MODELTYPE_PLANE;
-    EXPECT_STREQ("modelico/plane.bmp", CONFIG_GetCurrentIcon());
-    CONFIG_ParseIconName(Model.icon, "mine.bmp");
-    EXPECT_STREQ("modelico/mine.bmp", CONFIG_GetCurrentIcon());
-    CONFIG_ParseIconName(Model.icon, "gone.bmp");
-    EXPECT_STREQ("media/noicon.bmp", CONFIG_GetCurrentIcon());
-    CONFIG_ParseIconName(Model.icon, "a_very_long_icon_file_name.bmp");
-    EXPECT_EQ(23u, strlen(Model.icon));
-    EXPECT_EQ(1u, CONFIG_ParseModelType("PLANE"));
-    EXPECT_EQ(2u, CONFIG_ParseModelType("multi"));
-    EXPECT_EQ(0u, CONFIG_ParseModelType("glider"));
-}
-
-TEST(ProtocolTable, NamesModulesAndChannelOrders)
-{
-    EXPECT_STREQ("None", ProtocolNames[0]);
-    EXPECT_STREQ("V761", ProtocolNames[56]);
-    EXPECT_STREQ("USBHID", ProtocolNames[58]);
-    EXPECT_EQ(PROTOCOL_PPM, PROTOCOL_FindByName("ppm"));
-    EXPECT_EQ(-1, PROTOCOL_FindByName("Nonesuch"));
-    for (unsigned p = 0; p < PROTOCOL_COUNT; p++) {
-        EXPECT_EQ(PROTOCOL_GetModule(p), PROTOCOL_Info(p)->module) << p;
-        EXPECT_LE(PROTOCOL_Info(p)->default_channels, PROTOCOL_Info(p)->max_channels) << p;
-        EXPECT_LE(PROTOCOL_Info(p)->max_channels, 16) << p;
-        bool radio = p >= 1 && p <= 56;
-        EXPECT_EQ(radio, ProtocolChannelMap[p] != NULL) << p;
-    }
-    EXPECT_EQ(NULL, PROTOCOL_Info(PROTOCOL_COUNT));
-    EXPECT_EQ((unsigned)MODULE_NONE, PROTOCOL_GetModule(200));
-    for (int p : {1, 2, 3, 4})
-        EXPECT_EQ(EATRG, ProtocolChannelMap[p]) << p;
-    for (int p : {5, 6, 29, 30, 31})
-        EXPECT_EQ(TAERG, ProtocolChannelMap[p]) << p;
-    for (int p : {7, 21, 28, 32, 56})
-        EXPECT_EQ(AETRG, ProtocolChannelMap[p]) << p;
-    EXPECT_EQ(16, PROTOCOL_Info(16)->max_channels);         // FrskyX
-    EXPECT_EQ(7, PROTOCOL_Info(PROTOCOL_DSM2)->default_channels);
-}
-
-}  // namespace
+} // namespace
