@@ -31,7 +31,7 @@ static const char *row_value(struct guiObject *obj, int dir, void *data)
     (void)obj;
     (void)dir;
     int i = (int)(intptr_t)data;
-    snprintf(screen.text[i], sizeof(screen.text[i]), "%d%%", i * 17 - 50);
+    snprintf(screen.text[i], sizeof(screen.text[i]), "%d%%", (i % 16) * 17 - 50);
     return screen.text[i];
 }
 
