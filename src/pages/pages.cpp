@@ -75,12 +75,14 @@ void PAGE_Init(void)
     PAGE_MenuReset();
     BUTTON_RegisterCallback(&button_action, NAV_BUTTONS,
                             BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS | BUTTON_PRIORITY, page_button, NULL);
-    PAGE_ChangeByID(PAGEID_SPLASH, 0);
+    // The shared style is set before the first page is built: a zero splash delay builds the main
+    // page at once, and it must not see an unset style.
     labelDesc.font = Display.font[DEFAULT_FONT].font;
     labelDesc.style = STYLE_LEFT;
     labelDesc.font_color = 0xffff;
     labelDesc.fill_color = 0xffff;
     labelDesc.outline_color = 0xffff;
+    PAGE_ChangeByID(PAGEID_SPLASH, 0);
 }
 
 void PAGE_ChangeByID(int id, s8 arg)
