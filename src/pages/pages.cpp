@@ -256,7 +256,9 @@ void PAGE_SaveMixerSetup(struct mixer_page *mp)
 {
     MIXER_SetLimit(mp->channel, &mp->limit);
     MIXER_SetTemplate(mp->channel, mp->cur_template);
-    MIXER_SetMixers(mp->mixer, mp->num_mixers);
+    // The copy holds ten mixers; a larger count would read past it.
+    int count = mp->num_mixers < MIXER_PAGE_MAX_MIXERS ? mp->num_mixers : MIXER_PAGE_MAX_MIXERS;
+    MIXER_SetMixers(mp->mixer, count);
     MUSIC_Play(MUSIC_SAVING);
     BUTTON_InterruptLongPress();
 }
