@@ -75,12 +75,14 @@ void PAGE_Init(void)
     PAGE_MenuReset();
     BUTTON_RegisterCallback(&button_action, NAV_BUTTONS,
                             BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS | BUTTON_PRIORITY, page_button, NULL);
-    PAGE_ChangeByID(PAGEID_SPLASH, 0);
+    // The shared style is set before the first page is built: a zero splash delay builds the main
+    // page at once, and it must not see an unset style.
     labelDesc.font = Display.font[DEFAULT_FONT].font;
     labelDesc.style = STYLE_LEFT;
     labelDesc.font_color = 0xffff;
     labelDesc.fill_color = 0xffff;
     labelDesc.outline_color = 0xffff;
+    PAGE_ChangeByID(PAGEID_SPLASH, 0);
 }
 
 void PAGE_ChangeByID(int id, s8 arg)
@@ -254,7 +256,9 @@ void PAGE_SaveMixerSetup(struct mixer_page *mp)
 {
     MIXER_SetLimit(mp->channel, &mp->limit);
     MIXER_SetTemplate(mp->channel, mp->cur_template);
-    MIXER_SetMixers(mp->mixer, mp->num_mixers);
+    // The copy holds ten mixers; a larger count would read past it.
+    int count = mp->num_mixers < MIXER_PAGE_MAX_MIXERS ? mp->num_mixers : MIXER_PAGE_MAX_MIXERS;
+    MIXER_SetMixers(mp->mixer, count);
     MUSIC_Play(MUSIC_SAVING);
     BUTTON_InterruptLongPress();
 }

@@ -165,6 +165,34 @@ TEST_F(Pages, ModelMenuRowsFollowTheMixerMode)
     }
 }
 
+// The model menu remembered on its seventh row, then the model switched to standard mode (five rows).
+TEST_F(Pages, RememberedRowBeyondAShorterMenuStillSelectsARow)
+{
+    start_on_main();
+    press(BUT_ENTER);
+    press(BUT_ENTER);
+    for (int i = 0; i < 6; i++)
+        press(BUT_DOWN);
+    press(BUT_EXIT);
+    Model.mixer_mode = MIXERMODE_STANDARD;
+    press(BUT_ENTER);
+    ASSERT_EQ(PAGEID_MENU, PAGE_GetID());
+    EXPECT_EQ(5, gui_objs.u.menu.scrollable.item_count);
+    ASSERT_NE(nullptr, GUI_GetSelected());
+    press(BUT_ENTER);
+    EXPECT_NE(PAGEID_MENU, PAGE_GetID());
+}
+
+// A menu flag naming a sub-menu that does not exist shows the main menu.
+TEST_F(Pages, UnknownSubMenuFallsBackToTheMainMenu)
+{
+    start_on_main();
+    PAGE_ChangeByID(PAGEID_MENU, 0x21);
+    EXPECT_EQ(4, gui_objs.u.menu.scrollable.item_count);
+    press(BUT_EXIT);
+    EXPECT_EQ(PAGEID_MAIN, PAGE_GetID());
+}
+
 TEST_F(Pages, ExitFromASubMenuPageReturnsToThatSubMenuAndRow)
 {
     start_on_main();
