@@ -163,6 +163,21 @@ class Emu:
         xdotool("windowfocus", "--sync", str(self.win))
         xdotool("key", *names)
 
+    def press(self, name, hold=0.15):
+        """Holds a key as a person does (a press and release in the same instant can fall between two
+        scans of the buttons), then lets it go."""
+        xdotool("windowfocus", "--sync", str(self.win))
+        xdotool("keydown", name)
+        time.sleep(hold)
+        xdotool("keyup", name)
+
+    def screen(self):
+        g = grab(self.win)
+        return region(g, 0, 56, 256, 128) if g else None
+
+    def wait_screen(self, rows, timeout=TIMEOUT):
+        return wait_for(lambda: self.screen() == rows, timeout=timeout) is not None
+
     def wait_exit(self, timeout=TIMEOUT):
         try:
             return self.p.wait(timeout)
@@ -195,6 +210,34 @@ def main():
     sys.exit(1 if failures else 0)
 
 
+def golden_2x(name):
+    """A 1:1 golden screen of tests/scripts/golden, enlarged twice as the window shows it."""
+    w, h, rows = read_png(os.path.join(SRC, "tests", "scripts", "golden", name))
+    out = []
+    for row in rows:
+        wide = b"".join(row[x * 3:x * 3 + 3] * 2 for x in range(w))
+        out += [wide, wide]
+    return out
+
+
+def menu_walk(emu):
+    """Into the main menu, the model menu, a page and back, checking each screen against the goldens
+    the headless runs are held to."""
+    steps = [(None, "main_page.png"), ("Return", "main_menu_row1.png"), ("Return", "model_menu_top.png")]
+    steps += [("Down", None)] * 5 + [("Down", "model_menu_row7.png"), ("Return", "maincfg_page.png"),
+                                     ("Escape", "model_menu_row7.png"), ("Escape", "main_menu_row1.png"),
+                                     ("Escape", "main_page.png")]
+    for key, shot in steps:
+        if key:
+            before = emu.screen()
+            emu.press(key)
+            if not shot:
+                wait_for(lambda: emu.screen() != before, timeout=20)
+        if shot and not emu.wait_screen(golden_2x(shot), timeout=30):
+            return f"after {key}: screen is not {shot}"
+    return None
+
+
 def run_suite(top):
     # The screen after start-up has settled (welcome page over, main page drawn).
     exp = expected_screen(top, "wait 8000\nshot SHOT 2\n")
@@ -217,6 +260,9 @@ def run_suite(top):
         check("screen area equals the headless rendering", False, f"({diff} pixels differ)")
     else:
         check("screen area equals the headless rendering", True)
+
+    problem = menu_walk(emu)
+    check("menu walk through the window matches the headless screens", problem is None, problem or "")
 
     # The RIGHT_V read-out (input 3, x 346, y 45) changes when the right stick moves up.
     readout = lambda: region(grab(emu.win), 346, 45, 60, 15)
