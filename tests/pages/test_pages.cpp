@@ -5,6 +5,7 @@
 #include <string>
 #include <gtest/gtest.h>
 #include "support/fixture.h"
+#include "support/screen.h"
 #include "emu/emu.h"
 #include "emu/headless/headless.h"
 #include "target.h"
@@ -19,22 +20,9 @@
 
 namespace {
 
-// Compares the screen with tests/pages/golden/NAME.png; on a mismatch writes NAME.actual.png beside it.
-// With KESTRELIX_UPDATE_GOLDEN=1 in the environment the golden image is rewritten instead.
 void expect_screen(const std::string &name)
 {
-    std::string base = kx_source_dir() + "/tests/pages/golden/" + name;
-    const char *update = getenv("KESTRELIX_UPDATE_GOLDEN");
-    if (update && update[0] == '1') {
-        EXPECT_EQ(1, HEADLESS_WriteScreenPng((base + ".png").c_str(), 1));
-        return;
-    }
-    int r = HEADLESS_CompareScreenPng((base + ".png").c_str());
-    if (r != 1) {
-        HEADLESS_WriteScreenPng((base + ".actual.png").c_str(), 1);
-        ADD_FAILURE() << "screen differs from " << base << ".png (" << (r < 0 ? "unreadable" : "different")
-                      << "); actual written to " << base << ".actual.png";
-    }
+    expect_golden_screen("pages", name);
 }
 
 class Pages : public ::testing::Test {
