@@ -163,20 +163,23 @@ static int get_char_range(u32 c, u32 *begin, u32 *len)
     return 1;
 }
 
-void LCD_PrintCharXY(unsigned x, unsigned y, u32 c)
+// Draws glyph c at (x, y), cut to the whole columns of 80 bytes; returns its width as stored (not
+// cut), 0 when it cannot be read. One lookup serves both the drawing and the advance of the text.
+static u32 draw_glyph(unsigned x, unsigned y, u32 c)
 {
     u32 begin, len;
     if (!get_char_range(c, &begin, &len))
-        return;
+        return 0;
     unsigned b = column_bytes();
+    u32 stored_width = len / b;
     if (len > FONT_GLYPH_BYTES)
         len = FONT_GLYPH_BYTES;
     if (fseek(cur_str.fh, begin, SEEK_SET) != 0)
-        return;
+        return stored_width;
     len = fread(cur_str.glyph, 1, len, cur_str.fh);
     unsigned width = len / b;
     if (width == 0)
-        return;
+        return stored_width;
     LCD_DrawStart(x, y, x + width - 1, y + cur_str.height - 1, 0);
     for (unsigned i = 0; i < width; i++) {
         const u8 *col = cur_str.glyph + i * b;
@@ -185,6 +188,12 @@ void LCD_PrintCharXY(unsigned x, unsigned y, u32 c)
                 LCD_DrawPixelXY(x + i, y + j, cur_str.color);
     }
     LCD_DrawStop();
+    return stored_width;
+}
+
+void LCD_PrintCharXY(unsigned x, unsigned y, u32 c)
+{
+    draw_glyph(x, y, c);
 }
 
 // Width in columns of glyph c as stored (not cut), 0 when unreadable.
@@ -209,8 +218,7 @@ void LCD_PrintChar(u32 c)
         cur_str.y += cur_str.height + 1;
         return;
     }
-    LCD_PrintCharXY(cur_str.x, cur_str.y, c);
-    cur_str.x += glyph_width(c) + 1;
+    cur_str.x += draw_glyph(cur_str.x, cur_str.y, c) + 1;
 }
 
 void LCD_PrintString(const char *str)

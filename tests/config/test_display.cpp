@@ -163,6 +163,14 @@ TEST_F(DisplayTest, BundledThemeFitsTheScreen)
     LCD_SetFont(Display.font[DEFAULT_FONT].font);
     LCD_GetStringDimensions("Mg", &w, &h);
     EXPECT_LE(h, m.line_height);
+    // On the monochrome screen a graph's lines show only when they are ink on its background:
+    // a grid in the background colour would vanish.
+    const disp_xygraph &g = Display.xygraph;
+    const struct { const char *what; u16 color; } graph[] = {
+        {"grid", g.grid_color}, {"axis", g.axis_color}, {"curve", g.fg_color}, {"points", g.point_color},
+    };
+    for (auto &c : graph)
+        EXPECT_NE(g.bg_color != 0, c.color != 0) << c.what;
     // The welcome picture fits above the version line.
     ASSERT_TRUE(root.exists("media/splash.bmp"));
     EXPECT_TRUE(LCD_ImageDimensions("media/splash.bmp", &w, &h));
