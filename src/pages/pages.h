@@ -1,9 +1,182 @@
-// The menu application: pages and page changes.
+// The menu application: the page table, page changes, the header, the routing of the navigation
+// buttons (page action callbacks, quick pages, modal sub-screens), the shared page memory, the menus
+// and the welcome page.
 #pragma once
 #include "common.h"
+#include "config/model.h"
+#include "gui/gui.h"
 
-void PAGE_Init(void);                   // shows the first page
-void PAGE_Event(void);                  // the current page's periodic work (every 100 ms)
-void PAGE_Test(void);                   // ends a running range test before a power-off save
-const char *PAGE_GetName(int id);       // page name of id 0..16; "None" for ids 0 and 1 and beyond 16
-const char *GetBoxSourceReal(char *str, unsigned src);  // name of a main-page box source code; returns str
+// Page ids: indexes into the page table, in table order.
+enum PageID {
+    PAGEID_MAIN = 0,
+    PAGEID_MENU,
+    PAGEID_MIXER,
+    PAGEID_MODEL,
+    PAGEID_TIMER,
+    PAGEID_SETTIMER,
+    PAGEID_TELEMCFG,
+    PAGEID_TRIM,
+    PAGEID_DATALOG,
+    PAGEID_MAINCFG,
+    PAGEID_TXCFG,
+    PAGEID_TELEMMON,
+    PAGEID_CHANMON,
+    PAGEID_RANGE,
+    PAGEID_ABOUT,
+    PAGEID_USB,
+    PAGEID_SPLASH,
+    PAGEID_LAST,
+};
+
+// The name of a main-page box source code into str; returns str.
+const char *GetBoxSourceReal(char *str, unsigned src);
+
+// The build's version text, shown by the welcome and about pages.
+extern const char KestrelixVersion[];
+
+// ---- Page memory ----
+
+#define MENU_MAX_ROWS 16        // rows of a menu in view at most (a 16th table slot ends the table)
+
+// Objects of the menu page.
+struct menu_obj {
+    struct guiScrollable scrollable;
+    struct guiLabel idx[MENU_MAX_ROWS];
+    struct guiLabel name[MENU_MAX_ROWS];
+};
+
+// Objects of the welcome page.
+struct splash_obj {
+    struct guiImage image;
+    struct guiLabel version;
+};
+
+// Objects of a page shown by its header only.
+struct header_only_obj {
+    struct guiLabel unused;
+};
+
+// Objects of the dialogs, which may open over any page.
+struct dialog_obj {
+    struct guiDialog dialog;
+};
+
+// All GUI objects of the screen: the dialogs', then the active page's. Zeroed on every page change.
+struct page_gui_objs {
+    struct dialog_obj dialog;
+    union {
+        struct menu_obj menu;
+        struct splash_obj splash;
+        struct header_only_obj header_only;
+    } u;
+};
+extern struct page_gui_objs gui_objs;
+
+// Working state of the menu page: the remembered position of the menu on screen.
+struct menu_page {
+    u16 *current_selected;
+};
+
+// Working copy of one channel in the mixer pages, committed by PAGE_SaveMixerSetup.
+#define MIXER_PAGE_MAX_MIXERS 10
+struct mixer_page {
+    u8 are_limits_changed;
+    struct Mixer mixer[MIXER_PAGE_MAX_MIXERS];
+    struct Limit limit;
+    u8 channel;                 // output index 0..25
+    u8 num_mixers;              // mixers in use in the copy, 1..10
+    u8 num_complex_mixers;
+    u8 link_curves;
+    u32 cur_template;
+};
+
+// The pages' private working state; each page initialises its member when it is entered.
+union page_mem {
+    struct menu_page menu_page;
+    struct mixer_page mixer_page;
+};
+extern union page_mem pagemem;
+
+// The shared label style that pages copy and adjust; PAGE_Init resets it.
+extern struct LabelDesc labelDesc;
+
+// ---- Framework ----
+
+typedef unsigned (*PageActionCb)(u32 button, u8 flags, void *data);
+
+// Resets the framework, registers its button handler and shows the welcome page.
+void PAGE_Init(void);
+// Changes to page id with init argument arg; ignored while a sub-screen or dialog is modal or for an unknown id.
+void PAGE_ChangeByID(int id, s8 arg);
+void PAGE_Event(void);                  // runs the active page's periodic work (every 100 ms), if it has any
+void PAGE_RemoveAllObjects(void);       // removes every GUI object and zeroes gui_objs; nothing when empty
+u8 PAGE_SetModal(u8 value);             // sets the modal flag; returns the previous value
+u8 PAGE_GetModal(void);                 // returns the modal flag
+void PAGE_SetActionCB(PageActionCb callback); // installs the active page's button handler (NULL: none)
+void PAGE_ShowHeader(const char *title); // shows title as the underlined header line
+void PAGE_ShowHeader_ExitOnly(const char *title, void (*callback)(struct guiObject *obj, const void *data)); // nothing here: the header has no buttons
+void PAGE_ShowHeader_SetLabel(const char *(*label_cb)(struct guiObject *obj, const void *data), void *data); // nothing here
+void PAGE_RemoveHeader(void);           // nothing here: the header is removed with the other objects
+const char *PAGE_GetName(int id);       // returns a page's name; "None" for ids 0 and 1 and unknown ids
+int PAGE_GetStartPage(void);            // returns 1, the first page a quick-page selector offers
+int PAGE_GetNumPages(void);             // returns the number of pages, 17
+int PAGE_GetID(void);                   // returns the active page's id
+int PAGE_IsValid(int id);               // returns 0 for pages that cannot be quick pages (mixer, welcome), else 1
+// Opens the next (Up) or previous (Down) quick page on a long press; returns 1 when it took the event.
+unsigned PAGE_QuickPage(u32 buttons, u8 flags, void *data);
+void PAGE_ChangeQuick(int dir);         // moves around the ring of the main page and the filled quick-page slots
+// Writes why telemetry cannot be shown into buffer and returns 0, or returns 1 when it is running.
+int PAGE_TelemStateCheck(char *buffer, int length);
+void PAGE_Test(void);                   // ends a running range test (before a power-off save, on low battery)
+void PAGE_SaveMixerSetup(struct mixer_page *mp); // commits the mixer pages' working copy of a channel
+
+// ---- Menus (menus.cpp) ----
+
+void PAGE_MenuInit(int page);           // shows the menu level/sub-menu of page (-1: the one left last)
+void PAGE_MenuExit(void);               // remembers the selected row of the menu on screen
+void PAGE_MenuReset(void);              // forgets the menu state (start-up, tests)
+
+// ---- The pages (one module each) ----
+
+void PAGE_MainInit(int page);
+void PAGE_MainEvent(void);
+void PAGE_MainExit(void);
+void PAGE_MixerInit(int page);
+void PAGE_MixerEvent(void);
+void PAGE_MixerExit(void);
+void PAGE_ModelInit(int page);
+void PAGE_ModelEvent(void);
+void PAGE_ModelExit(void);
+void PAGE_TimerInit(int page);
+void PAGE_TimerEvent(void);
+void PAGE_TimerExit(void);
+void PAGE_SetTimerInit(int page);
+void PAGE_TelemconfigInit(int page);
+void PAGE_TelemconfigEvent(void);
+void PAGE_TelemconfigExit(void);
+void PAGE_TrimInit(int page);
+void PAGE_TrimEvent(void);
+void PAGE_TrimExit(void);
+void PAGE_DatalogInit(int page);
+void PAGE_DatalogEvent(void);
+void PAGE_DatalogExit(void);
+void PAGE_MainLayoutInit(int page);
+void PAGE_MainLayoutEvent(void);
+void PAGE_MainLayoutExit(void);
+void PAGE_TxConfigureInit(int page);
+void PAGE_TxConfigureEvent(void);
+void PAGE_TxConfigureExit(void);
+void PAGE_TelemtestInit(int page);
+void PAGE_TelemtestEvent(void);
+void PAGE_ChantestInit(int page);
+void PAGE_ChantestEvent(void);
+void PAGE_ChantestExit(void);
+void PAGE_RangeInit(int page);
+void PAGE_RangeExit(void);
+void PAGE_AboutInit(int page);
+void PAGE_USBInit(int page);
+void PAGE_USBEvent(void);
+void PAGE_USBExit(void);
+void PAGE_SplashInit(int page);         // shows the splash image and the version text, or the main page at once
+void PAGE_SplashEvent(void);            // changes to the main page once the delay has passed (not behind a dialog)
+void PAGE_SplashExit(void);             // nothing

@@ -39,3 +39,5 @@ void PROTOCOL_Load(void);               // chooses the handler of Model.protocol
 void PROTOCOL_DeInit(void);             // stops the running protocol
 const char **PROTOCOL_GetOptions(void); // the active protocol's option table; NULL when it has none
 unsigned PROTOCOL_HasPowerAmp(unsigned proto);  // 1 when the protocol's radio module has a power amplifier
+
+int PROTOCOL_GetTelemetryState(void);    // returns the telemetry state: 255 unsupported, 0 off, else on

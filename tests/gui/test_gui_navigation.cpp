@@ -180,3 +180,21 @@ TEST_F(GuiDialog, OnlyWhatLayUnderTheDialogIsRedrawn)
     GUI_DrawScreen();
     EXPECT_EQ(0, memcmp(after, gui.image, sizeof(after)));
 }
+
+// Regression: Enter on a selected object whose centre lies under an earlier pressable object used to
+// leave that object pressed after the release, and every later press was swallowed.
+TEST_F(GuiTest, EnterReleaseNeverLeavesAnObjectPressed)
+{
+    static struct guiLabel cover;
+    static struct guiButton button;
+    static int cover_calls, button_calls;
+    cover_calls = button_calls = 0;
+    struct LabelDesc d = Display.font[DEFAULT_FONT];
+    GUI_CreateLabelBox(&cover, 0, 0, 60, 20, &d, NULL, [](guiObject *, s8, const void *) { cover_calls++; }, "cover");
+    GUI_CreateButton(&button, 0, 0, BUTTON_STD, NULL, [](guiObject *, const void *) { button_calls++; }, "Btn");
+    GUI_SetSelected(&button.header);
+    press(BUT_ENTER);
+    EXPECT_EQ(2, cover_calls);              // pressed and released
+    press(BUT_DOWN);                        // navigation still works afterwards
+    EXPECT_EQ(&cover.header, GUI_GetSelected());
+}

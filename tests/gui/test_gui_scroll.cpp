@@ -199,6 +199,11 @@ TEST_F(GuiKeyboard, TypesANameUpToItsMaximumLength)
     EXPECT_EQ(1, tones_of(MAXLEN_TONE_HZ));
     GUI_RefreshScreen();
     expect_screen("keyboard");
+    // The page beneath the keyboard is neither redrawn over it nor touched.
+    GUI_Redraw(&under.header);
+    GUI_RefreshScreen();
+    expect_screen("keyboard");
+    EXPECT_TRUE(GUI_ObjectNeedsRedraw(&under.header));
     go(2, 8);                               // DEL
     press(BUT_ENTER);
     EXPECT_STREQ("Kestrelix", kb_state.text);

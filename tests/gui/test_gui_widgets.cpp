@@ -1,5 +1,7 @@
 // Basic widgets: the label renderer's styles, buttons, rectangles and the stepping rule.
+#include <string.h>
 #include "gui/gui_support.h"
+#include "screen/lcd_gfx.h"
 
 static struct LabelDesc style(enum LabelStyle s)
 {
@@ -173,4 +175,24 @@ TEST_F(GuiTest, ButtonsAndRects)
     EXPECT_EQ(1, fired);
     GUI_DrawScreen();
     expect_screen("buttons_rects");
+}
+
+TEST_F(GuiTest, ImageChangesOnlyWhenItsFileOrWindowChanges)
+{
+    static struct guiImage image;
+    static char file[32] = "media/toggle0.bmp";
+    u16 w = 0, h = 0;
+    ASSERT_TRUE(LCD_ImageDimensions(file, &w, &h));
+    GUI_CreateImage(&image, 10, 10, w, h < 8 ? h : 8, file);
+    GUI_DrawScreen();
+    EXPECT_GT(ink_count(10, 10, w, h < 8 ? h : 8), 0);
+    EXPECT_FALSE(GUI_ObjectNeedsRedraw(&image.header));
+    GUI_ChangeImage(&image, file, 0, 0);            // same name, same window: nothing to do
+    EXPECT_FALSE(GUI_ObjectNeedsRedraw(&image.header));
+    strcpy(file, "media/toggle1.bmp");              // same buffer, new name: the checksum sees it
+    GUI_ChangeImage(&image, file, 0, 0);
+    EXPECT_TRUE(GUI_ObjectNeedsRedraw(&image.header));
+    GUI_RefreshScreen();
+    GUI_ChangeImage(&image, file, 0, 1);            // a new window
+    EXPECT_TRUE(GUI_ObjectNeedsRedraw(&image.header));
 }

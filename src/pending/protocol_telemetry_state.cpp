@@ -1,0 +1,4 @@
+// Pending: src/protocol/protocol.cpp
+#include "protocol/protocol.h"
+
+int PROTOCOL_GetTelemetryState(void) { return 255; }
