@@ -693,7 +693,11 @@ static int model_ini_handler(void *user, const char *section, const char *name, 
             strlcpy(Model.name, value, 23);
         } else if (strcasecmp(name, "template") == 0) {
         } else if (strcasecmp(name, "icon") == 0) {
-            CONFIG_ParseIconName(Model.icon, value);
+            // An empty name would make the directory itself the icon: it means the type's icon.
+            if (value[0])
+                CONFIG_ParseIconName(Model.icon, value);
+            else
+                Model.icon[0] = '\0';
         } else if (ASSIGN(&Model, top_map, name, value)) {
         } else if (strcasecmp(name, "type") == 0) {
             int t = FIND(model_types, value);

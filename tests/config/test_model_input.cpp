@@ -75,6 +75,7 @@ const InputCase CASES[] = {
      [] { return Model.trims[0].sw == 12; }},
     {"name and virtual name are cut", "name=abcdefghijklmnopqrstuvwxyz\n[virtchan1]\nname=0123456789AB\n", 0,
      [] { return !strcmp(Model.name, "abcdefghijklmnopqrstuv") && !strcmp(Model.virtname[0], "012345678"); }},
+    {"an empty icon name means the type's icon", "icon=heli.bmp\nicon=\n", 0, [] { return Model.icon[0] == 0; }},
     {"swash inversion bits are only set", "[swash]\ntype=90\nele_inv=1\nele_inv=0\ncol_inv=2\nail_mix=40\n", 0,
      [] { return Model.swash_type == 4 && Model.swash_invert == 5 && Model.swashmix[0] == 40; }},
     {"layout: boxes, toggles and trims by their number counts",
