@@ -7,6 +7,7 @@
 #include "config/ini.h"
 #include "config/model.h"
 #include "config/tx.h"
+#include "protocol/protocol.h"
 
 namespace {
 
@@ -75,6 +76,12 @@ const InputCase CASES[] = {
      [] { return Model.trims[0].sw == 12; }},
     {"name and virtual name are cut", "name=abcdefghijklmnopqrstuvwxyz\n[virtchan1]\nname=0123456789AB\n", 0,
      [] { return !strcmp(Model.name, "abcdefghijklmnopqrstuv") && !strcmp(Model.virtname[0], "012345678"); }},
+    {"numeric protocol options store the number", "[radio]\nprotocol=ppm\n[protocol_opts]\nCenter PW=1200\nframe_size=30000\nBogus=1\n", 6,
+     [] { return Model.protocol == 57 && Model.proto_opts[0] == 1200 && Model.proto_opts[3] == 30000; }},
+    {"list protocol options store the label index", "[radio]\nprotocol=DEVO\n[protocol_opts]\ntelemetry=off\ntelemetry=Maybe\n", 0,
+     [] { return Model.proto_opts[0] == 2; }},
+    {"options of a protocol without options are ignored", "[protocol_opts]\nBogus=1\n", 0,
+     [] { return Model.proto_opts[0] == 0; }},
     {"an empty icon name means the type's icon", "icon=heli.bmp\nicon=\n", 0, [] { return Model.icon[0] == 0; }},
     {"swash inversion bits are only set", "[swash]\ntype=90\nele_inv=1\nele_inv=0\ncol_inv=2\nail_mix=40\n", 0,
      [] { return Model.swash_type == 4 && Model.swash_invert == 5 && Model.swashmix[0] == 40; }},
@@ -94,6 +101,7 @@ protected:
     void SetUp() override
     {
         memset(&Transmitter, 0, sizeof(Transmitter));
+        Transmitter.module_enable[MODULE_CYRF6936].port = 1;
         CONFIG_ClearModel();
     }
     TempRoot root;
