@@ -51,6 +51,8 @@ const InputCase CASES[] = {
     {"section numbers: 0 faulty, beyond the count ignored",
      "[channel0]\nmax=1\n[channel17]\nmax=1\n[trim7]\nsrc=AIL\n[timer5]\ntype=countdown\n[virtchan11]\nname=X\n[telemalarm7]\nvalue=1\n", 2,
      [] { return Model.limits[15].max == 150 && Model.trims[5].src == 0 && Model.timer[3].type == 0; }},
+    {"huge section numbers are beyond the count", "[channel99999999999999999999]\nmax=1\n[trim-99999999999999999999]\nstep=2\n", 4,
+     [] { return Model.limits[15].max == 150 && Model.trims[0].step == 1; }},
     {"timer0 and telemalarm0 are faulty", "[timer0]\ntype=countdown\n[telemalarm0]\nvalue=1\n", 2,
      [] { return Model.timer[0].type == 0; }},
     {"a destination that is not a channel is faulty", "[mixer]\nsrc=AIL\ndest=Ch2\ndest=THR\ndest=PPM1\n", 4,
