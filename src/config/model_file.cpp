@@ -127,7 +127,8 @@ static int get_switch(const char *value)
 // Section number after a prefix: "channel3" gives 3; anything that is not a number gives 0.
 static int section_num(const char *section, unsigned prefix_len)
 {
-    return atoi(section + prefix_len);
+    long n = strtol(section + prefix_len, NULL, 10);
+    return n < 0 ? -1 : n > 1000 ? 1000 : (int)n;
 }
 
 // ---- Integer lists ----
@@ -673,7 +674,7 @@ static int handle_ppmin(const char *key, const char *value)
             if (mapstrcasecmp(ppmin_modes[i], value) == 0)
                 Model.ppmin_mode = (u8)(i & 3);
     } else if (strncasecmp(key, "map", 3) == 0) {
-        int k = atoi(key + 3);
+        int k = section_num(key, 3);
         if (k < 1 || k > NUM_PPM_IN)
             return 1;
         s8 src = (s8)get_source(value);
@@ -693,7 +694,11 @@ static int model_ini_handler(void *user, const char *section, const char *name, 
             strlcpy(Model.name, value, 23);
         } else if (strcasecmp(name, "template") == 0) {
         } else if (strcasecmp(name, "icon") == 0) {
-            CONFIG_ParseIconName(Model.icon, value);
+            // An empty name would make the directory itself the icon: it means the type's icon.
+            if (value[0])
+                CONFIG_ParseIconName(Model.icon, value);
+            else
+                Model.icon[0] = '\0';
         } else if (ASSIGN(&Model, top_map, name, value)) {
         } else if (strcasecmp(name, "type") == 0) {
             int t = FIND(model_types, value);

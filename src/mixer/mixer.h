@@ -73,7 +73,7 @@ void MIXER_SetLimit(unsigned ch, const struct Limit *limit); // stores the limit
 struct Trim *MIXER_GetAllTrims(void);                     // returns Model.trims
 s8 *MIXER_GetTrim(unsigned i);                            // the value entry trim i uses now (set switch); NULL beyond 5
 s32 MIXER_GetTrimValue(unsigned i);                       // trim i on the channel scale; 0 beyond 5
-s32 MIXER_TrimOfSource(unsigned src);                     // value of the first trim on source index src; 0 if none
-unsigned MIXER_SourceHasTrim(unsigned src);               // 1 if a trim acts on source index src
+s32 MIXER_TrimOfSource(unsigned src);                     // value of the trim on source src (inversion ignored); 0 if none
+unsigned MIXER_SourceHasTrim(unsigned src);               // 1 if a trim acts on source src (inversion ignored)
 void MIXER_RegisterTrimButtons(void);                     // (re)registers the trim button handler for the model
 unsigned MIXER_UpdateTrim(u32 buttons, u8 flags, void *data); // trim button handler; returns 1 (consumed)

@@ -37,8 +37,11 @@ s32 MIXER_GetTrimValue(unsigned i)
     return step <= 9 ? *value * step * 10 : *value * 100;
 }
 
+// The trim acting on a source byte: the inversion bit is ignored, as a mixer on an inverted source
+// uses (subtracts) the same trim.
 static int trim_index_of_source(unsigned src)
 {
+    src = SRC_NUM(src);
     if (src == 0)
         return -1;
     for (unsigned i = 0; i < NUM_TRIMS; i++)

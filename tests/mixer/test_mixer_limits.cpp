@@ -165,6 +165,9 @@ TEST_F(MixerTest, TrimsReachSticksThroughApplyTrim)
     EXPECT_EQ(-2100, Channels[1]);
     EXPECT_EQ(2000, Channels[2]);       // no apply_trim
     EXPECT_EQ(1u, MIXER_SourceHasTrim(INP_AILERON));
+    // The mixer pages ask with the mixer's source byte: an inverted source has the same trim.
+    EXPECT_EQ(1u, MIXER_SourceHasTrim(INP_AILERON | SRC_INV_MASK));
+    EXPECT_EQ(100, MIXER_TrimOfSource(INP_AILERON | SRC_INV_MASK));
     EXPECT_EQ(0u, MIXER_SourceHasTrim(INP_ELEVATOR));
     EXPECT_EQ(0u, MIXER_SourceHasTrim(0));
 }
