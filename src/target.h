@@ -73,7 +73,7 @@ void SPI_FlashBlockWriteEnable(unsigned enable); // nothing
 // ---- MCU, modules and radio bus (emu/stubs.cpp, emu/radio.cpp) ----
 void UART_Initialize(void);                     // nothing
 void MCU_InitModules(void);                     // module 0 on B12 with a power amplifier
-int MCU_SetPin(struct mcu_pin *pin, const char *name); // parses pin text; 1 for modules 0-3 (see header)
+int MCU_SetPin(struct mcu_pin *pin, const char *name); // parses pin text; 1 for a module 0-3 pin, else 0 (bad text: pin kept)
 void MCU_SerialNumber(u8 *var, int len);        // first len (<= 12) bytes of the serial number
 void SPI_ProtoInit(void);                       // nothing
 u8 PROTOSPI_xfer(u8 byte);                      // returns the byte sent (recorded by the board)
