@@ -78,10 +78,10 @@ int MCU_SetPin(struct mcu_pin *port, const char *name)
     if (port->port == 0xFFFFFFFF) {
         port->pin = (u32)strtoul(name + 1, NULL, 16);
     } else {
-        // A missing, negative or too large bit number leaves the pin word as it was.
-        char *end;
-        long n = strtol(name + 1, &end, 10);
-        if (end == name + 1 || n < 0 || n > 15)
+        // A bit number above 15 (or a negative one, which would not shift) leaves the pin word as it
+        // was; no digits at all read as bit 0.
+        long n = strtol(name + 1, NULL, 10);
+        if (n < 0 || n > 15)
             return 0;
         port->pin = 1u << n;
     }

@@ -45,9 +45,9 @@ TEST(McuSetPin, Notation)
         {"none", 0, 0, 0, 1},
         {"None", 3, 0, 0, 1},
         {"NONE", 1, 0, 0, 1},
+        {"B", 0, 0xBBBBBBBB, 0x0001, 1},        // no digits: bit 0
         // Rejected texts: the port word of a known letter is stored, the pin word is kept.
         {"A16", 0, 0xAAAAAAAA, OLD.pin, 0},
-        {"B", 0, 0xBBBBBBBB, OLD.pin, 0},
         {"B-1", 0, 0xBBBBBBBB, OLD.pin, 0},
         {"A99999999999", 0, 0xAAAAAAAA, OLD.pin, 0},
         // No accepted form at all: nothing changes.
