@@ -102,9 +102,13 @@ u32 BUTTON_Handler(void)
             longpress_release = 0;
         }
     }
-    // "Later than" in clock arithmetic, so a long press survives the clock wrapping.
-    if (scan && scan == last_buttons && !interrupt_longpress && (s32)(now - long_press_at) > 0) {
-        deliver(last_buttons_pressed, BUTTON_LONGPRESS);
+    // Long presses carry the buttons of the last new press that are still held: once those are
+    // released, another button still held (whose own press came earlier or was not delivered)
+    // does not keep repeating them. "Later than" in clock arithmetic, so a long press survives
+    // the clock wrapping.
+    u32 held = last_buttons_pressed & scan;
+    if (held && scan == last_buttons && !interrupt_longpress && (s32)(now - long_press_at) > 0) {
+        deliver(held, BUTTON_LONGPRESS);
         longpress_release = 1;
         long_press_at += BUTTON_LONGPRESS_REPEAT;
     }

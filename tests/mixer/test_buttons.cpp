@@ -234,9 +234,45 @@ TEST_F(Buttons, LongPressesCarryTheLastNewPress)
     add(r, ALL, EVERY);
     hold(LEFT, 100);
     hold(LEFT | RIGHT, 502);
-    hold(LEFT, 1);                              // releasing one of them ends the long press
+    hold(LEFT, 300);                            // releasing Right ends the long press for good
+    hold(0, 1);
     EXPECT_EQ((std::vector<Event>{{1, 0, LEFT, PRESS}, {1, 100, RIGHT, PRESS}, {1, 601, RIGHT, LONG},
-                                  {1, 602, RIGHT, RELEASE | HAD}}),
+                                  {1, 602, RIGHT, RELEASE | HAD}, {1, 902, LEFT, RELEASE}}),
+              events);
+}
+
+TEST_F(Buttons, NoLongPressesForReleasedButtons)
+{
+    Recorder r{1, true, {}};
+    add(r, ALL, EVERY);
+    // Right pressed while Left is held, then let go before its first long press: Left, still
+    // held, does not produce long presses carrying Right.
+    hold(LEFT, 100);
+    hold(LEFT | RIGHT, 200);
+    hold(LEFT, 700);
+    hold(0, 1);
+    EXPECT_EQ((std::vector<Event>{{1, 0, LEFT, PRESS}, {1, 100, RIGHT, PRESS}, {1, 300, RIGHT, RELEASE},
+                                  {1, 1000, LEFT, RELEASE}}),
+              events);
+
+    // Right repeating, Left pressed (not delivered), Right let go: Left held alone repeats nothing.
+    events.clear();
+    hold(RIGHT, 550);
+    hold(RIGHT | LEFT, 50);
+    hold(LEFT, 500);
+    hold(0, 1);
+    EXPECT_EQ((std::vector<Event>{{1, 1001, RIGHT, PRESS}, {1, 1502, RIGHT, LONG}, {1, 1601, RIGHT, RELEASE | HAD},
+                                  {1, 2101, LEFT, RELEASE}}),
+              events);
+
+    // Both pressed in one scan, one let go: the other keeps repeating.
+    events.clear();
+    hold(LEFT | RIGHT, 550);
+    hold(LEFT, 200);
+    hold(0, 1);
+    EXPECT_EQ((std::vector<Event>{{1, 2102, LEFT | RIGHT, PRESS}, {1, 2603, LEFT | RIGHT, LONG},
+                                  {1, 2652, RIGHT, RELEASE | HAD}, {1, 2703, LEFT, LONG}, {1, 2803, LEFT, LONG},
+                                  {1, 2852, LEFT, RELEASE | HAD}}),
               events);
 }
 

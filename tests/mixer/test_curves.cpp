@@ -150,6 +150,42 @@ TEST(Curves, MonotonePointsGiveMonotoneCurves)
     }
 }
 
+TEST(Curves, SmoothValuesBetweenThePoints)
+{
+    // Worked out independently from the Q10 Hermite arithmetic: tangents limited to three times a
+    // neighbouring slope (from either side), flat extremes, the long last segment of the 7-point
+    // curve, and the widest point swings.
+    const CurveCase cases[] = {
+        {"steep after a flat run", CURVE_5POINT, {-100, -100, -95, 100, 100}, true, -2500, -9935},
+        {"steep after a flat run", CURVE_5POINT, {-100, -100, -95, 100, 100}, true, -1000, -9741},
+        {"steep after a flat run", CURVE_5POINT, {-100, -100, -95, 100, 100}, true, 2500, 435},
+        {"steep after a flat run", CURVE_5POINT, {-100, -100, -95, 100, 100}, true, 4000, 8044},
+        {"steep after a flat run", CURVE_5POINT, {-100, -100, -95, 100, 100}, true, 7500, 10000},
+        {"flat after a steep run", CURVE_5POINT, {-100, 95, 100, 100, 100}, true, -7500, 2000},
+        {"flat after a steep run", CURVE_5POINT, {-100, 95, 100, 100, 100}, true, -4000, 9742},
+        {"flat after a steep run", CURVE_5POINT, {-100, 95, 100, 100, 100}, true, -2500, 9935},
+        {"7point last segment", CURVE_7POINT, {0, 0, 0, 0, 0, 0, 100}, true, 7000, 195},
+        {"7point last segment", CURVE_7POINT, {0, 0, 0, 0, 0, 0, 100}, true, 8000, 2541},
+        {"7point last segment", CURVE_7POINT, {0, 0, 0, 0, 0, 0, 100}, true, 9000, 6343},
+        {"7point last segment", CURVE_7POINT, {0, 0, 0, 0, 0, 0, 100}, true, 9999, 9990},
+        {"peak", CURVE_3POINT, {0, 100, 0}, true, -5000, 6250},
+        {"peak", CURVE_3POINT, {0, 100, 0}, true, 7321, 3222},
+        {"9point falling", CURVE_9POINT, {100, 70, 30, 0, -5, -6, -50, -90, -100}, true, -8765, 8582},
+        {"9point falling", CURVE_9POINT, {100, 70, 30, 0, -5, -6, -50, -90, -100}, true, 1234, -551},
+        {"9point falling", CURVE_9POINT, {100, 70, 30, 0, -5, -6, -50, -90, -100}, true, 8888, -9717},
+        {"13point", CURVE_13POINT, {-100, -90, -70, -50, -30, -10, 0, 10, 30, 50, 70, 90, 100}, true, -7777, -8404},
+        {"13point", CURVE_13POINT, {-100, -90, -70, -50, -30, -10, 0, 10, 30, 50, 70, 90, 100}, true, 5555, 5678},
+        {"11point zigzag", CURVE_11POINT, {-128, 127, -128, 127, -128, 127, -128, 127, -128, 127, -128}, true,
+         -9000, 3137},
+        {"11point zigzag", CURVE_11POINT, {-128, 127, -128, 127, -128, 127, -128, 127, -128, 127, -128}, true,
+         1000, -50},
+    };
+    for (const auto &tc : cases) {
+        struct Curve c = make_curve(tc.type, tc.points, tc.smooth);
+        EXPECT_EQ(tc.out, CURVE_Evaluate(tc.in, &c)) << tc.what << " at " << tc.in;
+    }
+}
+
 TEST(Curves, SmoothCurveIsFlatAtALocalExtreme)
 {
     // A peak in the middle: the curve rises to the peak and never overshoots it.
