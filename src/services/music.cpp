@@ -130,8 +130,12 @@ void MUSIC_Play(u16 music)
         return;
     u8 first = Notes[0].note.load(std::memory_order_relaxed);
     u8 duration = Notes[0].duration.load(std::memory_order_relaxed);
-    if (duration == 0)
-        return;     // a 0 ms note ends the tune where it stands: here, before it began
+    if (duration == 0) {
+        // A 0 ms note ends the tune where it stands: here, before it began. It still replaces
+        // whatever sounded, as starting it would have.
+        SOUND_Stop();
+        return;
+    }
     Volume.store(load.volume, std::memory_order_relaxed);
     SOUND_SetFrequency(note_map[first].freq, load.volume);
     SOUND_Start(duration * 10, next_note_cb);

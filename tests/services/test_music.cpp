@@ -82,6 +82,18 @@ TEST_F(Music, NewTuneCutsOffTheRunningOne)
     EXPECT_EQ(expect, tones());
 }
 
+TEST_F(Music, TuneStartingWithAZeroNoteSilencesTheRunningOne)
+{
+    sound_ini("[alarm1]\na0=1000\nb0=100\n[alarm2]\nc1=0\nd1=100\n");
+    MUSIC_Play(MUSIC_ALARM1);
+    HEADLESS_Advance(150);
+    MUSIC_Play(MUSIC_ALARM2);
+    EXPECT_FALSE(HEADLESS_SoundActive());
+    HEADLESS_Advance(2000);
+    std::vector<Tone> expect = {{0, 440, 100, 1000, 150}};
+    EXPECT_EQ(expect, tones());
+}
+
 TEST_F(Music, FailedPlayEndsTheRunningTuneAfterItsNote)
 {
     // Guards the tune state: a play that finds nothing must leave no stale notes for the callback of
