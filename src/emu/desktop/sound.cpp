@@ -225,7 +225,9 @@ static void sound_thread_main(void)
         if (quitting.load(std::memory_order_acquire))
             break;
         if (!running) {
-            if (!request_pending())
+            // A request the stream callback took while the stream was being stopped leaves a tone
+            // sounding in a stopped stream: start it again for that one too.
+            if (!request_pending() && !sounding.load(std::memory_order_relaxed))
                 continue;
             played.store(true, std::memory_order_relaxed);
             if (Pa_StartStream(stream) != paNoError) {
@@ -236,7 +238,8 @@ static void sound_thread_main(void)
         } else if (!woken) {
             bool recent = played.exchange(false, std::memory_order_relaxed);
             if (!recent && !sounding.load(std::memory_order_relaxed) && !request_pending()) {
-                // A request posted from here on leaves the semaphore raised and restarts the stream.
+                // A request posted from here on leaves the semaphore raised and restarts the stream,
+                // even when the callback has already taken it before the stream stopped.
                 Pa_StopStream(stream);
                 running = false;
             }
