@@ -38,6 +38,14 @@ static struct guiObject *selectable_at(struct guiScrollable *scrollable, int idx
     return NULL;
 }
 
+// Whether rows taking `units` row units fit in view: no more than a page, and the last of them not
+// ending past the filling's cut-off below the box (row_height - 4 pixels).
+static u8 units_fit(struct guiScrollable *scrollable, int units)
+{
+    return units <= scrollable->max_visible_rows &&
+           units * scrollable->row_height <= scrollable->header.box.height + scrollable->row_height - 4;
+}
+
 // Moves a wanted first row so that the last page is always full; a one-row step down keeps the old
 // first row while the next row still fits under it.
 static int adjust_row(struct guiScrollable *scrollable, int row, int dir)
@@ -49,7 +57,7 @@ static int adjust_row(struct guiScrollable *scrollable, int row, int dir)
     int units = 0;
     for (int r = row; r < scrollable->item_count; r++)
         units += row_units(scrollable, r);
-    while (row > 0 && units + row_units(scrollable, row - 1) <= scrollable->max_visible_rows) {
+    while (row > 0 && units_fit(scrollable, units + row_units(scrollable, row - 1))) {
         row--;
         units += row_units(scrollable, row);
     }
@@ -59,7 +67,7 @@ static int adjust_row(struct guiScrollable *scrollable, int row, int dir)
             int used = 0;
             for (int r = scrollable->cur_row; r <= next; r++)
                 used += row_units(scrollable, r);
-            if (used <= scrollable->max_visible_rows)
+            if (units_fit(scrollable, used))
                 row = scrollable->cur_row;
         }
     }
@@ -295,7 +303,7 @@ struct guiObject *GUI_ShowScrollableRowCol(struct guiScrollable *scrollable, int
         // The first row that still shows `row` at the bottom of the view.
         int first = row;
         int units = row_units(scrollable, row);
-        while (first > 0 && units + row_units(scrollable, first - 1) <= scrollable->max_visible_rows) {
+        while (first > 0 && units_fit(scrollable, units + row_units(scrollable, first - 1))) {
             first--;
             units += row_units(scrollable, first);
         }

@@ -286,3 +286,31 @@ TEST_F(GuiTest, ListBoxStepsAndScrolls)
     GUI_DrawScreen();
     expect_screen("listbox");
 }
+
+// Rows of 6 pixels in a 15-pixel box: three rows count as a page, but the third ends past the cut-off
+// below the box, so only two are made. Down must still reach every row.
+static struct guiLabel short_rows[4];
+static char short_text[4][8];
+static int make_short_row(int absrow, int relrow, int y, void *data)
+{
+    (void)data;
+    struct LabelDesc d = Display.font[DEFAULT_FONT];
+    snprintf(short_text[relrow], sizeof(short_text[relrow]), "%d", absrow);
+    GUI_CreateLabelBox(&short_rows[relrow], 0, y, 20, 6, &d, NULL, row_press, short_text[relrow]);
+    return 1;
+}
+
+TEST_F(GuiTest, ShortRowsCutBelowTheBoxStillScroll)
+{
+    static struct guiScrollable list;
+    GUI_CreateScrollable(&list, 0, 0, 40, 15, 6, 5, make_short_row, NULL, NULL, NULL);
+    ASSERT_EQ(2, GUI_ScrollableVisibleRows(&list));
+    press(BUT_DOWN);
+    for (int row = 1; row < 5; row++) {
+        press(BUT_DOWN);
+        guiObject *sel = GUI_GetSelected();
+        ASSERT_NE(nullptr, sel);
+        ASSERT_TRUE(sel->flags & OBJ_SCROLLABLE) << "left the list before row " << row;
+        EXPECT_EQ(row, atoi((const char *)((struct guiLabel *)sel)->cb_data));
+    }
+}
