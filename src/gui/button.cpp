@@ -93,7 +93,7 @@ void GUI_DrawButton(struct guiObject *obj)
             LCD_DrawRoundRect(x, y, w, h, 3, GUI_INK);
         LCD_SetFontColor(0xFFFF);
     }
-    int tx = txt_w < w ? x + (w - txt_w) / 2 + 1 : x + 1;
-    int ty = txt_h < h ? y + (h - txt_h) / 2 + 1 : y;
+    int tx = txt_w > w ? x + 1 : x + (w - txt_w) / 2 + 1;
+    int ty = txt_h > h ? y : y + (h - txt_h) / 2 + 1;
     gui_print(tx, ty, str);
 }

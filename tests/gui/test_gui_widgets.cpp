@@ -196,3 +196,31 @@ TEST_F(GuiTest, ImageChangesOnlyWhenItsFileOrWindowChanges)
     GUI_ChangeImage(&image, file, 0, 1);            // a new window
     EXPECT_TRUE(GUI_ObjectNeedsRedraw(&image.header));
 }
+
+// Topmost row with ink in a rectangle, or -1.
+static int first_ink_row(int x, int y, int w, int h)
+{
+    for (int j = y; j < y + h; j++)
+        if (ink_count(x, j, w, 1))
+            return j;
+    return -1;
+}
+
+TEST_F(GuiTest, ButtonTextSitsOneBelowTheCentre)
+{
+    static struct guiButton exact, taller;
+    struct LabelDesc d = style(STYLE_NONE);
+    u16 tw, th;
+    LCD_SetFont(d.font);
+    LCD_GetStringDimensions("H", &tw, &th);
+    // A box as high as the text is not "taller": the text goes one row down like in any box.
+    GUI_CreateButtonPlateText(&exact, 0, 0, 20, th, &d, NULL, NULL, "H");
+    GUI_CreateButtonPlateText(&taller, 30, 20, 20, th + 2, &d, NULL, NULL, "H");
+    GUI_ButtonEnable(&exact.header, 0);
+    GUI_ButtonEnable(&taller.header, 0);
+    GUI_DrawScreen();
+    int a = first_ink_row(0, 0, 20, th + 2), b = first_ink_row(30, 20, 20, th + 4);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(1, (b - 20) - a);
+}
