@@ -127,6 +127,9 @@ static unsigned press_cb(u32 button, u8 flags, void *data)
     u32 next_mask = listbox->kind == LISTBOX_HORIZONTAL ? GUI_BUT_RIGHT : GUI_BUT_DOWN;
     u32 prev_mask = listbox->kind == LISTBOX_HORIZONTAL ? GUI_BUT_LEFT : GUI_BUT_UP;
     if (button & GUI_BUT_ENTER) {
+        // Enter belongs to the selected object: another one (a page's button) gets it.
+        if (GUI_GetSelected() != &listbox->header)
+            return 0;
         if (listbox->selected < 0)
             return 1;
         if (listbox->longpress_cb)

@@ -281,6 +281,9 @@ TEST_F(GuiTest, ListBoxStepsAndScrolls)
     EXPECT_EQ(1, lb.top);
     press(BUT_UP);
     EXPECT_EQ(lb.visible - 1, lb_selected);
+    press(BUT_ENTER);                       // Enter acts only on the selected list box
+    EXPECT_EQ(0, lb_actions);
+    GUI_SetSelected(&lb.header);
     press(BUT_ENTER);
     EXPECT_EQ(1, lb_actions);
     GUI_DrawScreen();
@@ -313,4 +316,22 @@ TEST_F(GuiTest, ShortRowsCutBelowTheBoxStillScroll)
         ASSERT_TRUE(sel->flags & OBJ_SCROLLABLE) << "left the list before row " << row;
         EXPECT_EQ(row, atoi((const char *)((struct guiLabel *)sel)->cb_data));
     }
+}
+
+TEST_F(GuiTest, EnterOnAButtonBesideAListBoxPressesTheButton)
+{
+    static struct guiListbox lb;
+    static struct guiButton save;
+    static int saved;
+    saved = 0;
+    lb_actions = 0;
+    struct LabelDesc d = Display.font[DEFAULT_FONT];
+    GUI_CreateButton(&save, 0, 0, BUTTON_STD, NULL, [](guiObject *, const void *) { saved++; }, "Save");
+    GUI_CreateListBoxPlateText(&lb, 58, 0, 69, 64, 12, 0, &d, LISTBOX_VERTICAL, lb_text, NULL,
+                               [](guiObject *, u16, void *) { lb_actions++; }, NULL);
+    GUI_SetSelectable(&lb.header, 0);
+    GUI_SetSelected(&save.header);
+    press(BUT_ENTER);
+    EXPECT_EQ(1, saved);
+    EXPECT_EQ(0, lb_actions);
 }
