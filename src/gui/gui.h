@@ -68,8 +68,10 @@ struct guiLabel {
     guiLabelTextCb strCallback;
     guiLabelPressCb pressCallback;
     const void *cb_data;
-    u8 autosize;                // created with a zero size: the box follows the text
+    u8 autosize;                // LABEL_FIT_...: the sides created 0 follow the text
 };
+#define LABEL_FIT_WIDTH 0x01
+#define LABEL_FIT_HEIGHT 0x02
 
 enum { BUTTON_STD = 0 };        // the standard 37 x 15 button
 #define BUTTON_STD_WIDTH 37
@@ -370,7 +372,11 @@ struct guiObject *GUI_CreateScrollable(struct guiScrollable *scrollable, u16 x, 
 void GUI_DrawScrollable(struct guiObject *obj); // draws the child list
 void GUI_RemoveScrollableObjs(struct guiObject *obj);  // removes the children
 struct guiScrollable *GUI_FindScrollableParent(struct guiObject *obj); // the scrollable holding obj, or NULL
+// Returns the selectable child after obj (the first, from the top, for NULL), scrolling down as
+// needed; NULL past the last row; the scrollable itself when obj is not one of its children.
 struct guiObject *GUI_ScrollableGetNextSelectable(struct guiScrollable *scrollable, struct guiObject *obj);
+// Returns the selectable child before obj (the last, from the end, for NULL), scrolling up as needed;
+// NULL above the first row; the scrollable itself when obj is not one of its children.
 struct guiObject *GUI_ScrollableGetPrevSelectable(struct guiScrollable *scrollable, struct guiObject *obj);
 // Returns the object at an absolute row (and column) when that row is in view, else NULL.
 struct guiObject *GUI_GetScrollableObj(struct guiScrollable *scrollable, int row, int col);

@@ -55,9 +55,19 @@ void GUI_DrawImage(struct guiObject *obj)
     }
 }
 
+// The same name (text and checksum; the checksum sees a new name written into the same buffer) and
+// window. A name equal in text but in another buffer is taken over without a redraw, so the image
+// never keeps pointing at a buffer its caller has moved away from.
 static u8 same_image(struct guiImage *image, const char *file, u16 x_off, u16 y_off)
 {
-    return image->file == file && image->crc == name_crc(file) && image->x_off == x_off && image->y_off == y_off;
+    if (image->x_off != x_off || image->y_off != y_off || image->crc != name_crc(file))
+        return 0;
+    if (image->file == file)
+        return 1;
+    if (!image->file || !file || strcmp(image->file, file) != 0)
+        return 0;
+    image->file = file;
+    return 1;
 }
 
 static void set_image(struct guiImage *image, const char *file, u16 x_off, u16 y_off)

@@ -37,7 +37,7 @@ struct guiObject *GUI_CreateLabelBox(struct guiLabel *label, u16 x, u16 y, u16 w
     obj->box.width = width;
     obj->box.height = height;
     if (width == 0 || height == 0) {
-        label->autosize = 1;
+        label->autosize = (width == 0 ? LABEL_FIT_WIDTH : 0) | (height == 0 ? LABEL_FIT_HEIGHT : 0);
         if (label->desc.style != STYLE_UNDERLINE)
             label->desc.style = STYLE_NONE;
         u16 w, h;
@@ -127,6 +127,11 @@ void GUI_DrawLabel(struct guiObject *obj)
         // The box follows the text: clear what the old box covered when the text changed size.
         u16 w, h;
         text_box_size(str, label->desc.font, &w, &h);
+        // A size given at creation stays; only the zero one follows the text.
+        if (!(label->autosize & LABEL_FIT_WIDTH))
+            w = obj->box.width;
+        if (!(label->autosize & LABEL_FIT_HEIGHT))
+            h = obj->box.height;
         if (w != obj->box.width || h != obj->box.height) {
             GUI_DrawBackground(obj->box.x, obj->box.y, obj->box.width, obj->box.height);
             obj->box.width = w;
@@ -147,12 +152,13 @@ void GUI_TouchLabel(struct guiObject *obj, struct touch *coords, s8 press_type)
 
 void GUI_SetLabelDesc(struct guiLabel *label, const struct LabelDesc *desc)
 {
-    if (label->desc.font == desc->font && label->desc.style == desc->style &&
+    // Font 0 means the default style's font, as at creation: the same style given that way is no change.
+    u8 font = desc->font ? desc->font : Display.font[0].font;
+    if (label->desc.font == font && label->desc.style == desc->style &&
         label->desc.font_color == desc->font_color && label->desc.fill_color == desc->fill_color &&
         label->desc.outline_color == desc->outline_color)
         return;
     label->desc = *desc;
-    if (label->desc.font == 0)
-        label->desc.font = Display.font[0].font;
+    label->desc.font = font;
     GUI_Redraw(&label->header);
 }

@@ -64,9 +64,11 @@ u8 GUI_IsTextSelectEnabled(struct guiObject *obj)
 void GUI_TextSelectEnablePress(struct guiTextSelect *select, u8 enable)
 {
     u8 flags = enable ? (select->flags | TEXTSELECT_PRESSABLE) : (select->flags & ~TEXTSELECT_PRESSABLE);
+    enum LabelStyle style = select->desc.style;
     if (select->type == TEXTSELECT_PLATE)
         select->desc.style = enable ? STYLE_ROUNDBOX : STYLE_CENTER;
-    if (flags != select->flags) {
+    // The new style shows even when the pressable bit was already so.
+    if (flags != select->flags || style != select->desc.style) {
         select->flags = flags;
         GUI_Redraw(&select->header);
     }

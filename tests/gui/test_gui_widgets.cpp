@@ -61,6 +61,24 @@ TEST_F(GuiTest, FittedLabelFollowsItsText)
     EXPECT_LT(label.header.box.width, wide);
     // Nothing of the longer text is left beyond the new box.
     EXPECT_EQ(0, ink_count(10 + label.header.box.width, 0, 128 - 10 - label.header.box.width, 64));
+
+    // Only the side created 0 follows the text; a given width stays.
+    static struct guiLabel wide_label;
+    GUI_CreateLabelBox(&wide_label, 0, 30, 100, 0, &d, NULL, NULL, text);
+    u16 fitted_h = wide_label.header.box.height;
+    EXPECT_GT(fitted_h, 0);
+    GUI_RefreshScreen();
+    EXPECT_EQ(100, wide_label.header.box.width);
+    EXPECT_EQ(fitted_h, wide_label.header.box.height);
+
+    // The same style with font 0 (the default style's font) is no change.
+    struct LabelDesc same = d;
+    same.font = 0;
+    GUI_SetLabelDesc(&wide_label, &same);
+    EXPECT_FALSE(GUI_ObjectNeedsRedraw(&wide_label.header));
+    same.style = STYLE_CENTER;
+    GUI_SetLabelDesc(&wide_label, &same);
+    EXPECT_TRUE(GUI_ObjectNeedsRedraw(&wide_label.header));
 }
 
 TEST(GuiTextSelectHelper, StepsClampsAndRounds)
@@ -144,6 +162,12 @@ TEST_F(GuiTest, TextSelectStepsWithPressAndLongPress)
     GUI_TextSelectEnable(&sel, 1);
     GUI_RefreshScreen();
     expect_screen("textsel");
+
+    // Already pressable, but made so again: the round box it now has is drawn.
+    EXPECT_EQ(STYLE_CENTER, sel.desc.style);
+    GUI_TextSelectEnablePress(&sel, 1);
+    EXPECT_EQ(STYLE_ROUNDBOX, sel.desc.style);
+    EXPECT_TRUE(GUI_ObjectNeedsRedraw(&sel.header));
 }
 
 TEST_F(GuiTest, ButtonsAndRects)
@@ -189,6 +213,10 @@ TEST_F(GuiTest, ImageChangesOnlyWhenItsFileOrWindowChanges)
     EXPECT_FALSE(GUI_ObjectNeedsRedraw(&image.header));
     GUI_ChangeImage(&image, file, 0, 0);            // same name, same window: nothing to do
     EXPECT_FALSE(GUI_ObjectNeedsRedraw(&image.header));
+    static char copy[32] = "media/toggle0.bmp";    // the same name text in another buffer
+    GUI_ChangeImage(&image, copy, 0, 0);
+    EXPECT_FALSE(GUI_ObjectNeedsRedraw(&image.header));
+    GUI_ChangeImage(&image, file, 0, 0);
     strcpy(file, "media/toggle1.bmp");              // same buffer, new name: the checksum sees it
     GUI_ChangeImage(&image, file, 0, 0);
     EXPECT_TRUE(GUI_ObjectNeedsRedraw(&image.header));
