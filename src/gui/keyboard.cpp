@@ -181,7 +181,8 @@ static void type_key(struct guiKeyboard *kb, char c)
             kb->text[len - 1] = 0;
     } else if (kb->layout == KEYBOARD_NUM) {
         s64 value = 0;
-        for (const char *p = kb->text; *p >= '0' && *p <= '9'; p++)
+        // A text already above the maximum (the caller's) stops counting before it can overflow.
+        for (const char *p = kb->text; *p >= '0' && *p <= '9' && value <= kb->max_len; p++)
             value = value * 10 + (*p - '0');
         value = value * 10 + (c - '0');
         if (value > kb->max_len)
