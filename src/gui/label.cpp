@@ -37,13 +37,14 @@ struct guiObject *GUI_CreateLabelBox(struct guiLabel *label, u16 x, u16 y, u16 w
     obj->box.width = width;
     obj->box.height = height;
     if (width == 0 || height == 0) {
-        label->autosize = (width == 0 ? LABEL_FIT_WIDTH : 0) | (height == 0 ? LABEL_FIT_HEIGHT : 0);
+        label->autosize = 1;
         if (label->desc.style != STYLE_UNDERLINE)
             label->desc.style = STYLE_NONE;
         u16 w, h;
         text_box_size(label_text(label), label->desc.font, &w, &h);
-        obj->box.width = width ? width : w;
-        obj->box.height = height ? height : h;
+        // Either side 0 fits the whole box to the text, as every later draw does.
+        obj->box.width = w;
+        obj->box.height = h;
     }
     if (pressCallback)
         obj->flags |= OBJ_SELECTABLE;
@@ -127,11 +128,6 @@ void GUI_DrawLabel(struct guiObject *obj)
         // The box follows the text: clear what the old box covered when the text changed size.
         u16 w, h;
         text_box_size(str, label->desc.font, &w, &h);
-        // A size given at creation stays; only the zero one follows the text.
-        if (!(label->autosize & LABEL_FIT_WIDTH))
-            w = obj->box.width;
-        if (!(label->autosize & LABEL_FIT_HEIGHT))
-            h = obj->box.height;
         if (w != obj->box.width || h != obj->box.height) {
             GUI_DrawBackground(obj->box.x, obj->box.y, obj->box.width, obj->box.height);
             obj->box.width = w;

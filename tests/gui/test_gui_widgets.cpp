@@ -62,13 +62,14 @@ TEST_F(GuiTest, FittedLabelFollowsItsText)
     // Nothing of the longer text is left beyond the new box.
     EXPECT_EQ(0, ink_count(10 + label.header.box.width, 0, 128 - 10 - label.header.box.width, 64));
 
-    // Only the side created 0 follows the text; a given width stays.
+    // One side 0 fits the whole box to the text from the start, the same box every draw gives it.
     static struct guiLabel wide_label;
     GUI_CreateLabelBox(&wide_label, 0, 30, 100, 0, &d, NULL, NULL, text);
-    u16 fitted_h = wide_label.header.box.height;
-    EXPECT_GT(fitted_h, 0);
+    u16 fitted_w = wide_label.header.box.width, fitted_h = wide_label.header.box.height;
+    EXPECT_EQ(label.header.box.width, fitted_w);
+    EXPECT_EQ(label.header.box.height, fitted_h);
     GUI_RefreshScreen();
-    EXPECT_EQ(100, wide_label.header.box.width);
+    EXPECT_EQ(fitted_w, wide_label.header.box.width);
     EXPECT_EQ(fitted_h, wide_label.header.box.height);
 
     // The same style with font 0 (the default style's font) is no change.
