@@ -162,16 +162,16 @@ void GUI_TouchListbox(struct guiObject *obj, struct touch *coords, s8 press_type
     struct guiListbox *listbox = (struct guiListbox *)obj;
     if (!coords || press_type < 0 || listbox->entry_height == 0)
         return;
-    int idx = listbox->top + (coords->y - obj->box.y) / listbox->entry_height;
-    if (idx >= listbox->item_count)
-        return;
+    int rel = (coords->y - obj->box.y) / listbox->entry_height;
+    int idx = listbox->top + rel;
+    if (rel >= listbox->visible || idx >= listbox->item_count)
+        return;                 // below the last row in view
     if (press_type > 0 && idx == listbox->selected) {
         if (listbox->longpress_cb)
             listbox->longpress_cb(obj, (u16)idx, listbox->cb_data);
         return;
     }
-    if (idx != listbox->selected) {
-        GUI_ListBoxSelect(listbox, (u16)idx);
-        notify_select(listbox);
-    }
+    // A touch selects the row and tells the page, the already selected row too.
+    GUI_ListBoxSelect(listbox, (u16)idx);
+    notify_select(listbox);
 }

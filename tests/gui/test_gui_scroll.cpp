@@ -288,6 +288,19 @@ TEST_F(GuiTest, ListBoxStepsAndScrolls)
     EXPECT_EQ(1, lb_actions);
     GUI_DrawScreen();
     expect_screen("listbox");
+    // A touch on a row selects it and tells the page, on the selected row too; a long press on the
+    // selected row is the action.
+    struct touch row2 = {10, (u16)(2 * lb.entry_height + 1)};
+    lb_selected = -1;
+    for (int i = 0; i < 2; i++) {
+        GUI_CheckTouch(&row2, 0);
+        GUI_TouchRelease();
+        EXPECT_EQ(lb.top + 2, lb_selected);
+        lb_selected = -1;
+    }
+    GUI_CheckTouch(&row2, 1);
+    GUI_TouchRelease();
+    EXPECT_EQ(2, lb_actions);
 }
 
 // Rows of 6 pixels in a 15-pixel box: three rows count as a page, but the third ends past the cut-off
@@ -327,11 +340,20 @@ TEST_F(GuiTest, EnterOnAButtonBesideAListBoxPressesTheButton)
     lb_actions = 0;
     struct LabelDesc d = Display.font[DEFAULT_FONT];
     GUI_CreateButton(&save, 0, 0, BUTTON_STD, NULL, [](guiObject *, const void *) { saved++; }, "Save");
-    GUI_CreateListBoxPlateText(&lb, 58, 0, 69, 64, 12, 0, &d, LISTBOX_VERTICAL, lb_text, NULL,
+    GUI_CreateListBoxPlateText(&lb, 58, 0, 69, 60, 12, 0, &d, LISTBOX_VERTICAL, lb_text,
+                               [](guiObject *, u16 sel, void *) { lb_selected = sel; },
                                [](guiObject *, u16, void *) { lb_actions++; }, NULL);
     GUI_SetSelectable(&lb.header, 0);
     GUI_SetSelected(&save.header);
     press(BUT_ENTER);
     EXPECT_EQ(1, saved);
     EXPECT_EQ(0, lb_actions);
+    // A touch in the strip below the last row in view selects nothing.
+    ASSERT_GT(60, lb.visible * lb.entry_height);
+    struct touch below = {80, (u16)(lb.visible * lb.entry_height)};
+    lb_selected = -1;
+    GUI_CheckTouch(&below, 0);
+    GUI_TouchRelease();
+    EXPECT_EQ(-1, lb_selected);
+    EXPECT_EQ(0, lb.selected);
 }
