@@ -5,6 +5,7 @@
 #include <string>
 #include <gtest/gtest.h>
 #include "support/fixture.h"
+#include "support/screen.h"
 #include "emu/emu.h"
 #include "emu/headless/headless.h"
 #include "target.h"
@@ -18,38 +19,10 @@
 #define KEY_TONE_HZ 440         // "key_pressing": a0
 #define MAXLEN_TONE_HZ 1047     // "max_len": c2
 
-// Whether the pixel at (x, y) is ink.
-inline bool ink(int x, int y)
-{
-    return gui.image[(y * LCD_WIDTH + x) * 3] == 0;
-}
-
-// Number of ink pixels in a rectangle.
-inline int ink_count(int x, int y, int w, int h)
-{
-    int n = 0;
-    for (int j = y; j < y + h; j++)
-        for (int i = x; i < x + w; i++)
-            n += ink(i, j);
-    return n;
-}
-
-// Compares the screen with tests/gui/golden/NAME.png; on a mismatch writes NAME.actual.png beside it.
-// With KESTRELIX_UPDATE_GOLDEN=1 in the environment the golden image is rewritten instead.
+// Compares the screen with tests/gui/golden/NAME.png (see expect_golden_screen).
 inline void expect_screen(const std::string &name)
 {
-    std::string base = kx_source_dir() + "/tests/gui/golden/" + name;
-    const char *update = getenv("KESTRELIX_UPDATE_GOLDEN");
-    if (update && update[0] == '1') {
-        EXPECT_EQ(1, HEADLESS_WriteScreenPng((base + ".png").c_str(), 1));
-        return;
-    }
-    int r = HEADLESS_CompareScreenPng((base + ".png").c_str());
-    if (r != 1) {
-        HEADLESS_WriteScreenPng((base + ".actual.png").c_str(), 1);
-        ADD_FAILURE() << "screen differs from " << base << ".png (" << (r < 0 ? "unreadable" : "different")
-                      << "); actual written to " << base << ".actual.png";
-    }
+    expect_golden_screen("gui", name);
 }
 
 // Counts recorded tones of a frequency.
