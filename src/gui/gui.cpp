@@ -432,20 +432,32 @@ static struct guiObject *first_of(struct guiObject *obj)
     return obj;
 }
 
+// Steps within the scrollable that holds cur (forward or back). Returns the object stepped to, or
+// NULL when cur is not in a scrollable or the step leaves it; then *from is where the object list
+// walk starts: the scrollable itself, or cur.
+static struct guiObject *step_in_scrollable(struct guiObject *cur, int forward, struct guiObject **from)
+{
+    *from = cur;
+    if (!cur || !(cur->flags & OBJ_SCROLLABLE))
+        return NULL;
+    struct guiScrollable *parent = GUI_FindScrollableParent(cur);
+    if (!parent)
+        return NULL;
+    struct guiObject *step = forward ? GUI_ScrollableGetNextSelectable(parent, cur)
+                                     : GUI_ScrollableGetPrevSelectable(parent, cur);
+    if (!step)
+        *from = &parent->header;
+    return step;
+}
+
 struct guiObject *GUI_GetNextSelectable(struct guiObject *cur)
 {
     if (!objHEAD)
         return NULL;
-    struct guiObject *obj = cur;
-    if (cur && (cur->flags & OBJ_SCROLLABLE)) {
-        struct guiScrollable *parent = GUI_FindScrollableParent(cur);
-        if (parent) {
-            struct guiObject *next = GUI_ScrollableGetNextSelectable(parent, cur);
-            if (next)
-                return next;
-            obj = &parent->header;
-        }
-    }
+    struct guiObject *obj;
+    struct guiObject *next = step_in_scrollable(cur, 1, &obj);
+    if (next)
+        return next;
     struct guiObject *modal = GUI_IsModal();
     struct guiObject *start = modal ? modal : objHEAD;
     for (struct guiObject *ptr = obj ? obj->next : start; ptr; ptr = ptr->next) {
@@ -465,16 +477,10 @@ struct guiObject *GUI_GetPrevSelectable(struct guiObject *cur)
 {
     if (!objHEAD)
         return NULL;
-    struct guiObject *obj = cur;
-    if (cur && (cur->flags & OBJ_SCROLLABLE)) {
-        struct guiScrollable *parent = GUI_FindScrollableParent(cur);
-        if (parent) {
-            struct guiObject *prev = GUI_ScrollableGetPrevSelectable(parent, cur);
-            if (prev)
-                return prev;
-            obj = &parent->header;
-        }
-    }
+    struct guiObject *obj;
+    struct guiObject *prev = step_in_scrollable(cur, 0, &obj);
+    if (prev)
+        return prev;
     struct guiObject *modal = GUI_IsModal();
     struct guiObject *last = NULL;
     struct guiObject *ptr = modal ? modal : objHEAD;
