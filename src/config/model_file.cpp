@@ -311,7 +311,7 @@ static const char **next_option(const char **opt)
 static int handle_protocol_opt(const char *key, const char *value)
 {
     const char **opt = PROTOCOL_GetOptions();
-    if (!opt)
+    if (!opt || !*opt)
         return 1;
     for (unsigned i = 0; *opt && i < NUM_PROTO_OPTS; i++, opt = next_option(opt)) {
         if (mapstrcasecmp(*opt, key) != 0)
@@ -496,14 +496,18 @@ static int handle_mixer(const char *key, const char *value)
     return 1;
 }
 
+// The numbered sections: number 0 is faulty; a number beyond the records is skipped whole,
+// whatever its keys.
 static int handle_channel(int n, const char *key, const char *value)
 {
     static const char *const keys[] = {"reverse", "failsafe", "min", "template", "safetysw",
                                        "safetyval", "max", "speed", "scalar", "scalar-", "subtrim"};
-    if (n <= 0 || FIND(keys, key) < 0)
+    if (n <= 0)
         return 0;
     if (n > NUM_OUT_CHANNELS)
         return 1;
+    if (FIND(keys, key) < 0)
+        return 0;
     struct Limit *l = &Model.limits[n - 1];
     if (ASSIGN(l, limit_map, key, value))
         return 1;
@@ -529,10 +533,12 @@ static int handle_channel(int n, const char *key, const char *value)
 static int handle_virtchan(int n, const char *key, const char *value)
 {
     int is_template = strcasecmp(key, "template") == 0;
-    if (n <= 0 || (!is_template && strcasecmp(key, "name") != 0))
+    if (n <= 0)
         return 0;
     if (n > NUM_VIRT_CHANNELS)
         return 1;
+    if (!is_template && strcasecmp(key, "name") != 0)
+        return 0;
     if (is_template) {
         int t = FIND(template_names, value);
         if (t >= 0)
@@ -546,10 +552,12 @@ static int handle_virtchan(int n, const char *key, const char *value)
 static int handle_trim(int n, const char *key, const char *value)
 {
     static const char *const keys[] = {"src", "pos", "neg", "step", "switch", "value"};
-    if (n <= 0 || FIND(keys, key) < 0)
+    if (n <= 0)
         return 0;
     if (n > NUM_TRIMS)
         return 1;
+    if (FIND(keys, key) < 0)
+        return 0;
     struct Trim *t = &Model.trims[n - 1];
     if (ASSIGN(t, trim_map, key, value))
         return 1;
@@ -585,10 +593,12 @@ static int handle_swash(const char *key, const char *value)
 static int handle_timer(int n, const char *key, const char *value)
 {
     static const char *const keys[] = {"type", "time", "val", "src", "resetsrc"};
-    if (n <= 0 || FIND(keys, key) < 0)
+    if (n <= 0)
         return 0;
     if (n > NUM_TIMERS)
         return 1;
+    if (FIND(keys, key) < 0)
+        return 0;
     struct Timer *t = &Model.timer[n - 1];
     if (ASSIGN(t, timer_map, key, value))
         return 1;
@@ -601,10 +611,12 @@ static int handle_timer(int n, const char *key, const char *value)
 static int handle_telemalarm(int n, const char *key, const char *value)
 {
     static const char *const keys[] = {"source", "above", "value"};
-    if (n <= 0 || FIND(keys, key) < 0)
+    if (n <= 0)
         return 0;
     if (n > NUM_TELEM_ALARMS)
         return 1;
+    if (FIND(keys, key) < 0)
+        return 0;
     if (strcasecmp(key, "source") == 0) {
         char name[NAME_SIZE];
         unsigned count = TELEMETRY_GetNumTelemSrc();
