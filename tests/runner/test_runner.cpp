@@ -104,6 +104,24 @@ TEST(Runner, PowerOffWithShutdownTuneWaits700ms)
     EXPECT_LE(with.end_ms - without.end_ms, 710u);
 }
 
+TEST(Runner, ShutdownTuneWaitLastsAcrossTheClockWrapAround)
+{
+    TempRoot root;
+    // The clock wraps 200 ms after the power key: the 700 ms wait ends past the wrap.
+    const u32 start = 0u - 500;
+    HEADLESS_SetStartTime(start);
+    root.write("tx.ini", "music_shutdown=1\n");
+    Result with = run(root.top(), "wait 300\nkey apostrophe\nwait 100000\n");
+    root.write("tx.ini", "music_shutdown=0\n");
+    Result without = run(root.top(), "wait 300\nkey apostrophe\nwait 100000\n");
+    HEADLESS_SetStartTime(0);
+    EXPECT_EQ(0, with.status);
+    EXPECT_EQ(0, without.status);
+    EXPECT_LT(without.end_ms - start, 400u);
+    EXPECT_GE(with.end_ms - without.end_ms, 700u);
+    EXPECT_LE(with.end_ms - without.end_ms, 710u);
+}
+
 TEST(Runner, EnterHeldAtStartShowsOnlyTheUsbScreenUntilPowerOff)
 {
     TempRoot root;
