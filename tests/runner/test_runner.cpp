@@ -49,6 +49,10 @@ TEST(Runner, RejectsBadLinesWithTheirNumber)
         {"wait 10\nfly 3\n", "line 2: unknown command 'fly'"},
         {"# comment\n\npress Jump\n", "line 3: unknown button 'Jump'"},
         {"wait -5\n", "line 1: usage: wait MS"},
+        {"wait 4294967296\n", "line 1: usage: wait MS"},             // would wrap to no wait at all
+        {"wait 99999999999999999999\n", "line 1: usage: wait MS"},
+        {"press Enter 8589934592\n", "line 1: bad duration"},
+        {"expect channel 1 99999999999999999999\n", "line 1: usage: expect channel"},
         {"key nosuchkey\n", "line 1: unknown key 'nosuchkey'"},
         {"expect channel 17 0\n", "line 1: usage: expect channel N VALUE [TOL]"},
         {"shot x.png 0\n", "line 1: bad scale '0'"},
