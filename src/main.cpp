@@ -23,6 +23,20 @@
 
 #define ENTER_BUTTON_BIT 0x1000
 
+static u8 settings_loaded;
+
+int FIRMWARE_SettingsLoaded(void)
+{
+    return settings_loaded;
+}
+
+// Clears flags of priority_ready in one indivisible step: the timer handler may interrupt the main
+// thread at any instruction, and a flag it raised between a separate read and write would be lost.
+static void clear_priority(u8 flags)
+{
+    __atomic_fetch_and(&priority_ready, (u8)~flags, __ATOMIC_RELAXED);
+}
+
 void TOUCH_Handler(void) {}
 
 void Init(void)
@@ -50,7 +64,7 @@ void Init(void)
 void EventLoop(void)
 {
     CLOCK_ResetWatchdog();
-    priority_ready &= ~MEDIUM_PRIORITY;
+    clear_priority(MEDIUM_PRIORITY);
 
     if (PWR_CheckPowerSwitch()) {
         if (!(BATTERY_Check() & BATTERY_CRITICAL)) {
@@ -60,8 +74,9 @@ void EventLoop(void)
         }
         if (Transmitter.music_shutdown) {
             MUSIC_Play(MUSIC_SHUTDOWN);
+            // Compared modulo 2^32 like every deadline, so a wait across the clock's wrap-around lasts too.
             u32 until = CLOCK_getms() + 700;
-            while (CLOCK_getms() < until)
+            while ((s32)(CLOCK_getms() - until) < 0)
                 CLOCK_Spin();
         }
         PWR_Shutdown();
@@ -72,7 +87,7 @@ void EventLoop(void)
     INPUT_CheckChanges();
 
     if (priority_ready & LOW_PRIORITY) {
-        priority_ready &= ~LOW_PRIORITY;
+        clear_priority(LOW_PRIORITY);
         PAGE_Event();
         PROTOCOL_CheckDialogs();
         TIMER_Update();
@@ -105,6 +120,7 @@ int FIRMWARE_Main(void)
     CONFIG_ReadDisplay();
     CONFIG_ReadModel(CONFIG_GetCurrentModel());
     CONFIG_ReadLang(Transmitter.language);
+    settings_loaded = 1;
 
     BACKLIGHT_Brightness(Transmitter.brightness);
     LCD_Contrast(Transmitter.contrast);

@@ -7,6 +7,11 @@
 volatile u8 priority_ready;
 volatile u32 msec_cbtime[3];
 volatile u8 timer_enable;
+
+// The enables are changed by the main thread and by protocol callbacks in the timer handler, which
+// may preempt the main thread anywhere: each change is one atomic read-modify-write.
+static void enable_set(u8 bits) { __atomic_fetch_or(&timer_enable, bits, __ATOMIC_SEQ_CST); }
+static void enable_clear(u8 bits) { __atomic_fetch_and(&timer_enable, (u8)~bits, __ATOMIC_SEQ_CST); }
 static u16 (*volatile timer_callback)(void);
 
 volatile u32 emu_mixer_runs;
@@ -33,7 +38,7 @@ void CLOCK_SetMsecCallback(int cb, u32 msec)
     if (cb < 0 || cb > 1)
         return;
     msec_cbtime[cb] = CLOCK_getms() + msec;
-    timer_enable |= 1 << cb;
+    enable_set((u8)(1 << cb));
     EMUBOARD_DeadlinesChanged();
 }
 
@@ -41,20 +46,22 @@ void CLOCK_ClearMsecCallback(int cb)
 {
     if (cb < 0 || cb > 1)
         return;
-    timer_enable &= ~(1 << cb);
+    enable_clear((u8)(1 << cb));
 }
 
 void CLOCK_StartTimer(unsigned us, u16 (*cb)(void))
 {
+    // Off while the callback and deadline change, so the handler never pairs one with the other's old value.
+    enable_clear(TIMER_ENABLE_PROTO);
     timer_callback = cb;
     msec_cbtime[2] = CLOCK_getms() + us;
-    timer_enable |= TIMER_ENABLE_PROTO;
+    enable_set(TIMER_ENABLE_PROTO);
     EMUBOARD_DeadlinesChanged();
 }
 
 void CLOCK_StopTimer(void)
 {
-    timer_enable &= ~TIMER_ENABLE_PROTO;
+    enable_clear(TIMER_ENABLE_PROTO);
 }
 
 void CLOCK_StartWatchdog(void) {}

@@ -102,6 +102,7 @@ extern struct LabelDesc labelDesc;
 
 // ---- Framework ----
 
+// A page's button handler: returns 1 when it consumed the event, 0 to leave it to the GUI toolkit.
 typedef unsigned (*PageActionCb)(u32 button, u8 flags, void *data);
 
 // Resets the framework, registers its button handler and shows the welcome page.
@@ -137,46 +138,48 @@ void PAGE_MenuExit(void);               // remembers the selected row of the men
 void PAGE_MenuReset(void);              // forgets the menu state (start-up, tests)
 
 // ---- The pages (one module each) ----
+// Each Init builds its page with the argument PAGE_ChangeByID was given, each Event refreshes its live
+// values on the slow tick and each Exit saves what the page remembers; none can fail.
 
-void PAGE_MainInit(int page);
-void PAGE_MainEvent(void);
-void PAGE_MainExit(void);
-void PAGE_MixerInit(int page);
-void PAGE_MixerEvent(void);
-void PAGE_MixerExit(void);
-void PAGE_ModelInit(int page);
-void PAGE_ModelEvent(void);
-void PAGE_ModelExit(void);
-void PAGE_TimerInit(int page);
-void PAGE_TimerEvent(void);
-void PAGE_TimerExit(void);
-void PAGE_SetTimerInit(int page);
-void PAGE_TelemconfigInit(int page);
-void PAGE_TelemconfigEvent(void);
-void PAGE_TelemconfigExit(void);
-void PAGE_TrimInit(int page);
-void PAGE_TrimEvent(void);
-void PAGE_TrimExit(void);
-void PAGE_DatalogInit(int page);
-void PAGE_DatalogEvent(void);
-void PAGE_DatalogExit(void);
-void PAGE_MainLayoutInit(int page);
-void PAGE_MainLayoutEvent(void);
-void PAGE_MainLayoutExit(void);
-void PAGE_TxConfigureInit(int page);
-void PAGE_TxConfigureEvent(void);
-void PAGE_TxConfigureExit(void);
-void PAGE_TelemtestInit(int page);
-void PAGE_TelemtestEvent(void);
-void PAGE_ChantestInit(int page);
-void PAGE_ChantestEvent(void);
-void PAGE_ChantestExit(void);
-void PAGE_RangeInit(int page);
-void PAGE_RangeExit(void);
-void PAGE_AboutInit(int page);
-void PAGE_USBInit(int page);
-void PAGE_USBEvent(void);
-void PAGE_USBExit(void);
+void PAGE_MainInit(int page);           // shows the main page (PAGEID_MAIN)
+void PAGE_MainEvent(void);              // refreshes the main page's elements
+void PAGE_MainExit(void);               // leaves the main page
+void PAGE_MixerInit(int page);          // shows the mixer page (PAGEID_MIXER)
+void PAGE_MixerEvent(void);             // refreshes the mixer page
+void PAGE_MixerExit(void);              // leaves the mixer page
+void PAGE_ModelInit(int page);          // shows the "Model setup" page (PAGEID_MODEL)
+void PAGE_ModelEvent(void);             // refreshes the model page
+void PAGE_ModelExit(void);              // leaves the model page
+void PAGE_TimerInit(int page);          // shows the timers page (PAGEID_TIMER)
+void PAGE_TimerEvent(void);             // refreshes the timers page
+void PAGE_TimerExit(void);              // leaves the timers page
+void PAGE_SetTimerInit(int page);       // shows the permanent-timer page (PAGEID_SETTIMER)
+void PAGE_TelemconfigInit(int page);    // shows the telemetry alarm page (PAGEID_TELEMCFG)
+void PAGE_TelemconfigEvent(void);       // refreshes the telemetry alarm page
+void PAGE_TelemconfigExit(void);        // leaves the telemetry alarm page
+void PAGE_TrimInit(int page);           // shows the trims page (PAGEID_TRIM)
+void PAGE_TrimEvent(void);              // refreshes the trims page
+void PAGE_TrimExit(void);               // leaves the trims page
+void PAGE_DatalogInit(int page);        // shows the data-logger page (PAGEID_DATALOG)
+void PAGE_DatalogEvent(void);           // refreshes the data-logger page
+void PAGE_DatalogExit(void);            // leaves the data-logger page
+void PAGE_MainLayoutInit(int page);     // shows the "Main page config" page (PAGEID_MAINCFG)
+void PAGE_MainLayoutEvent(void);        // refreshes the main page config page
+void PAGE_MainLayoutExit(void);         // leaves the main page config page, remembering its row
+void PAGE_TxConfigureInit(int page);    // shows the transmitter settings page (PAGEID_TXCFG)
+void PAGE_TxConfigureEvent(void);       // refreshes the transmitter settings page
+void PAGE_TxConfigureExit(void);        // leaves the transmitter settings page
+void PAGE_TelemtestInit(int page);      // shows the telemetry monitor (PAGEID_TELEMMON)
+void PAGE_TelemtestEvent(void);         // refreshes the telemetry monitor's values
+void PAGE_ChantestInit(int page);       // shows the channel monitor (PAGEID_CHANMON)
+void PAGE_ChantestEvent(void);          // refreshes the channel monitor's bars
+void PAGE_ChantestExit(void);           // leaves the channel monitor
+void PAGE_RangeInit(int page);          // shows the range test page (PAGEID_RANGE)
+void PAGE_RangeExit(void);              // leaves the range test page, ending a running test
+void PAGE_AboutInit(int page);          // shows the about page (PAGEID_ABOUT)
+void PAGE_USBInit(int page);            // shows the USB page (PAGEID_USB)
+void PAGE_USBEvent(void);               // nothing: the USB page has no live values
+void PAGE_USBExit(void);                // leaves the USB page
 void PAGE_SplashInit(int page);         // shows the splash image and the version text, or the main page at once
 void PAGE_SplashEvent(void);            // changes to the main page once the delay has passed (not behind a dialog)
 void PAGE_SplashExit(void);             // nothing

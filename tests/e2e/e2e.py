@@ -300,6 +300,27 @@ def run_suite(top):
           str(set(after.items()) ^ set(mark.items())))
     emu.kill()
 
+    # Closing at the USB screen (no file-system root here) and choosing "Save & Exit" (Escape picks the
+    # first button): nothing was loaded, so nothing may be written into the start directory.
+    empty = os.path.join(top, "empty")
+    os.mkdir(empty)
+    emu = Emu(empty)
+    if emu.win is None:
+        check("window appears without a root", False)
+        emu.kill()
+        return
+    send_delete_window(emu.win)
+    dialog = wait_for(lambda: next((int(w) for w in xdotool("search", "--onlyvisible", "--pid",
+                                                             str(emu.p.pid)).split() if int(w) != emu.win), None))
+    check("closing at the USB screen shows the prompt", dialog is not None)
+    if dialog:
+        xdotool("windowfocus", "--sync", str(dialog))
+        xdotool("key", "Escape")
+    rc = emu.wait_exit()
+    check("Save & Exit at the USB screen ends with status 0", rc == 0, f"(status {rc})")
+    check("Save & Exit at the USB screen writes no files", os.listdir(empty) == [], str(os.listdir(empty)))
+    emu.kill()
+
 
 def count_buttons(img):
     """Counts the dialog's buttons: the most dark border segments of 30 pixels or more found on one row

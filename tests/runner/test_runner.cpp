@@ -49,6 +49,10 @@ TEST(Runner, RejectsBadLinesWithTheirNumber)
         {"wait 10\nfly 3\n", "line 2: unknown command 'fly'"},
         {"# comment\n\npress Jump\n", "line 3: unknown button 'Jump'"},
         {"wait -5\n", "line 1: usage: wait MS"},
+        {"wait 4294967296\n", "line 1: usage: wait MS"},             // would wrap to no wait at all
+        {"wait 99999999999999999999\n", "line 1: usage: wait MS"},
+        {"press Enter 8589934592\n", "line 1: bad duration"},
+        {"expect channel 1 99999999999999999999\n", "line 1: usage: expect channel"},
         {"key nosuchkey\n", "line 1: unknown key 'nosuchkey'"},
         {"expect channel 17 0\n", "line 1: usage: expect channel N VALUE [TOL]"},
         {"shot x.png 0\n", "line 1: bad scale '0'"},
@@ -100,6 +104,24 @@ TEST(Runner, PowerOffWithShutdownTuneWaits700ms)
     Result without = run(root.top(), "wait 300\nkey apostrophe\nwait 100000\n");
     EXPECT_EQ(0, with.status);
     EXPECT_EQ(0, without.status);
+    EXPECT_GE(with.end_ms - without.end_ms, 700u);
+    EXPECT_LE(with.end_ms - without.end_ms, 710u);
+}
+
+TEST(Runner, ShutdownTuneWaitLastsAcrossTheClockWrapAround)
+{
+    TempRoot root;
+    // The clock wraps 200 ms after the power key: the 700 ms wait ends past the wrap.
+    const u32 start = 0u - 500;
+    HEADLESS_SetStartTime(start);
+    root.write("tx.ini", "music_shutdown=1\n");
+    Result with = run(root.top(), "wait 300\nkey apostrophe\nwait 100000\n");
+    root.write("tx.ini", "music_shutdown=0\n");
+    Result without = run(root.top(), "wait 300\nkey apostrophe\nwait 100000\n");
+    HEADLESS_SetStartTime(0);
+    EXPECT_EQ(0, with.status);
+    EXPECT_EQ(0, without.status);
+    EXPECT_LT(without.end_ms - start, 400u);
     EXPECT_GE(with.end_ms - without.end_ms, 700u);
     EXPECT_LE(with.end_ms - without.end_ms, 710u);
 }

@@ -22,8 +22,9 @@
 static pthread_t mainThread;
 static pthread_t timer_thread;
 static int timer_started;
-static sem_t parked_sem, resume_sem;
+static sem_t parked_sem;
 static int tfd = -1, efd = -1;
+static int resume_fd = -1;              // the timer thread writes 1 to let the parked main thread go
 static volatile int stop_timer;
 static volatile int in_handler;
 
@@ -96,14 +97,23 @@ u32 CLOCK_getms(void)
 }
 
 // Runs on the main thread when the timer thread wants it parked: report, then wait to be released.
+// Only async-signal-safe calls: sem_post to report, a blocking read of an eventfd to wait.
 static void park_handler(int sig)
 {
     (void)sig;
     int saved = errno;
     sem_post(&parked_sem);
-    while (sem_wait(&resume_sem) != 0 && errno == EINTR) {
+    u64 n;
+    while (read(resume_fd, &n, sizeof(n)) < 0 && errno == EINTR) {
     }
     errno = saved;
+}
+
+static void resume_main(void)
+{
+    u64 one = 1;
+    while (write(resume_fd, &one, sizeof(one)) < 0 && errno == EINTR) {
+    }
 }
 
 static void arm_at(u64 ms)
@@ -171,7 +181,7 @@ static void *timer_main(void *arg)
         in_handler = 1;
         ALARMhandler();
         in_handler = 0;
-        sem_post(&resume_sem);
+        resume_main();
         record_tick(tick, woke, mixer_before);
         last = tick;
         tick = next_tick_after(last);
@@ -195,7 +205,6 @@ void CLOCK_Init(void)
     mainThread = pthread_self();
     CLOCK_ClearTimerCallback();
     sem_init(&parked_sem, 0, 0);
-    sem_init(&resume_sem, 0, 0);
     struct sigaction sa;
     memset(&sa, 0, sizeof(sa));
     sa.sa_handler = park_handler;
@@ -204,7 +213,8 @@ void CLOCK_Init(void)
     sigaction(SIGUSR1, &sa, NULL);
     tfd = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC);
     efd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (tfd < 0 || efd < 0 || pthread_create(&timer_thread, NULL, timer_main, NULL) != 0) {
+    resume_fd = eventfd(0, EFD_CLOEXEC | EFD_SEMAPHORE);
+    if (tfd < 0 || efd < 0 || resume_fd < 0 || pthread_create(&timer_thread, NULL, timer_main, NULL) != 0) {
         printf("Couldn't start timer\n");
         exit(1);
     }
@@ -225,6 +235,8 @@ void _usleep(u32 usec)
 
 void DESKTOP_Exit(int status)
 {
+    // The timer thread is stopped before anything is torn down: it may be calling the mixer (and the
+    // mixer's beep) at any moment, so it must not run on while exit handlers close the sound output.
     if (timer_started) {
         stop_timer = 1;
         EMUBOARD_DeadlinesChanged();

@@ -6,10 +6,12 @@
 #include <FL/Fl_Output.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include "target.h"
+#include "main.h"
 #include "misc.h"
 #include "emu/emu.h"
 #include "emu/desktop/desktop.h"
@@ -135,15 +137,30 @@ static void close_window(Fl_Widget *w, void *data)
     (void)data;
     char first[32];
     snprintf(first, sizeof(first), "%s && %s\n", "Save", "Exit");
-    if (fl_choice(" ", first, "Exit", NULL) == 0) {
+    // Before start-up has loaded them (the USB screen) the records hold nothing of the user's, and the
+    // file-system root may not be entered: there is nothing to save.
+    if (fl_choice(" ", first, "Exit", NULL) == 0 && FIRMWARE_SettingsLoaded()) {
         CONFIG_SaveModelIfNeeded();
         CONFIG_SaveTxIfNeeded();
     }
     DESKTOP_Exit(0);
 }
 
+// A fatal toolkit error (the display connection lost) ends the process as the power switch does,
+// with the timer thread stopped first, instead of the toolkit's plain exit.
+static void toolkit_fatal(const char *format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    vfprintf(stderr, format, ap);
+    va_end(ap);
+    fputc('\n', stderr);
+    DESKTOP_Exit(1);
+}
+
 void LCD_Init(void)
 {
+    Fl::fatal = toolkit_fatal;
     Fl::visual(FL_RGB);
     main_window = new mywin(WINDOW_W, WINDOW_H);
     image_ypos = (WINDOW_H - IMAGE_H) / 2;

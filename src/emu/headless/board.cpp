@@ -8,6 +8,7 @@
 #include "emu/headless/runner.h"
 
 static u32 vtime;
+static u32 start_time;
 static u32 clock_start;
 static u8 clock_running;
 
@@ -17,7 +18,7 @@ void EMUBOARD_DeadlinesChanged(void) {}
 
 void HEADLESS_Reset(void)
 {
-    vtime = 0;
+    vtime = start_time;
     clock_running = 0;
     priority_ready = 0;
     timer_enable = 0;
@@ -31,6 +32,7 @@ void HEADLESS_Reset(void)
 
 u32 HEADLESS_Now(void) { return vtime; }
 void HEADLESS_SetTime(u32 ms) { vtime = ms; }
+void HEADLESS_SetStartTime(u32 ms) { start_time = ms; }
 
 void HEADLESS_Tick(void)
 {

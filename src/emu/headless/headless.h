@@ -4,9 +4,10 @@
 #include <stdio.h>
 #include "common.h"
 
-void HEADLESS_Reset(void);              // virtual clock to 0, board state, records and scheduler cleared
+void HEADLESS_Reset(void);              // virtual clock to the start time, board state, records and scheduler cleared
 u32 HEADLESS_Now(void);                 // returns the virtual time in ms
 void HEADLESS_SetTime(u32 ms);          // sets the virtual clock (tests of wrap-around)
+void HEADLESS_SetStartTime(u32 ms);     // sets where HEADLESS_Reset starts the clock (0 unless set; wrap-around runs)
 void HEADLESS_Tick(void);               // advances 1 ms; runs the timer handler once the clock has started
 void HEADLESS_Advance(u32 ms);          // HEADLESS_Tick ms times
 

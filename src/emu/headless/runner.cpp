@@ -1,5 +1,7 @@
 // kestrelix-run scripts: virtual-time runs of the firmware driven by key presses, waits and checks.
+#include <errno.h>
 #include <setjmp.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -58,8 +60,9 @@ bool parse_long(const std::string &s, long *v)
     if (s.empty())
         return false;
     char *end;
+    errno = 0;
     *v = strtol(s.c_str(), &end, 10);
-    return *end == 0;
+    return *end == 0 && errno != ERANGE;
 }
 
 // Input names compare without case, blanks or underscores: "SW A0", "sw_a0" and "SWA0" are one name.
@@ -122,7 +125,7 @@ bool parse_script(const char *script, std::vector<Cmd> *cmds, FILE *err)
             return false;
         };
         if (op == "wait") {
-            if (t.size() != 2 || !parse_long(t[1], &v) || v < 0)
+            if (t.size() != 2 || !parse_long(t[1], &v) || v < 0 || v > (long)UINT32_MAX)
                 return bad("usage: wait MS");
             c.kind = C_WAIT;
             c.a = v;
@@ -134,7 +137,7 @@ bool parse_script(const char *script, std::vector<Cmd> *cmds, FILE *err)
             if (bit < 0)
                 return bad("unknown button '" + t[1] + "'");
             long ms = 100;
-            if (t.size() == 3 && (!parse_long(t[2], &ms) || ms < 0))
+            if (t.size() == 3 && (!parse_long(t[2], &ms) || ms < 0 || ms > (long)UINT32_MAX))
                 return bad("bad duration '" + t[2] + "'");
             c.b = bit;
             if (op == "up") {
