@@ -6,12 +6,7 @@ struct guiObject *GUI_CreateBarGraph(struct guiBarGraph *graph, u16 x, u16 y, u1
                                      s16 max, u8 direction, guiBarGraphValueCb cb, void *data)
 {
     struct guiObject *obj = &graph->header;
-    obj->Type = BarGraph;
-    obj->flags = 0;
-    obj->box.x = x;
-    obj->box.y = y;
-    obj->box.width = width;
-    obj->box.height = height;
+    gui_init_object(obj, BarGraph, 0, x, y, width, height);
     graph->min = min;
     graph->max = max;
     graph->direction = direction;

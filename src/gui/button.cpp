@@ -15,12 +15,7 @@ static struct guiObject *create_button(struct guiButton *button, u16 x, u16 y, u
                                        guiButtonPressCb CallBack, const void *data)
 {
     struct guiObject *obj = &button->header;
-    obj->Type = Button;
-    obj->flags = OBJ_TRANSPARENT | OBJ_SELECTABLE;
-    obj->box.x = x;
-    obj->box.y = y;
-    obj->box.width = width;
-    obj->box.height = height;
+    gui_init_object(obj, Button, OBJ_TRANSPARENT | OBJ_SELECTABLE, x, y, width, height);
     button->desc = *desc;
     if (button->desc.font == 0)
         button->desc.font = Display.font[0].font;

@@ -32,12 +32,7 @@ struct guiObject *GUI_CreateDialog(struct guiDialog *dialog, u16 x, u16 y, u16 w
 {
     struct guiObject *obj = &dialog->header;
     struct guiObject *prev_selected = GUI_GetSelected();
-    obj->Type = Dialog;
-    obj->flags = OBJ_MODAL;
-    obj->box.x = x;
-    obj->box.y = y;
-    obj->box.width = width;
-    obj->box.height = height;
+    gui_init_object(obj, Dialog, OBJ_MODAL, x, y, width, height);
     dialog->txtbox.x = x + 10;
     dialog->txtbox.y = y;
     dialog->txtbox.width = 0;

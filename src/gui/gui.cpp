@@ -425,6 +425,16 @@ static u8 can_select(const struct guiObject *obj)
     return (obj->flags & OBJ_SELECTABLE) && !(obj->flags & OBJ_HIDDEN);
 }
 
+void gui_init_object(struct guiObject *obj, enum GUIType type, u8 flags, u16 x, u16 y, u16 width, u16 height)
+{
+    obj->Type = type;
+    obj->flags = flags;
+    obj->box.x = x;
+    obj->box.y = y;
+    obj->box.width = width;
+    obj->box.height = height;
+}
+
 static struct guiObject *first_of(struct guiObject *obj)
 {
     if (obj->Type == Scrollable)

@@ -14,6 +14,8 @@
 #define GUI_BUT_EXIT 0x2000
 
 void connect_object(struct guiObject *obj);     // appends obj to the list, sets OBJ_USED and OBJ_DIRTY
+// Fills a new widget's header: its type, flags and box.
+void gui_init_object(struct guiObject *obj, enum GUIType type, u8 flags, u16 x, u16 y, u16 width, u16 height);
 void gui_connect_into(struct guiObject **head);  // links new objects into head's list (NULL: the main list)
 u8 gui_get_full_redraw(void);                   // returns the pending full-redraw state (0, 1 or 2)
 void gui_set_full_redraw(u8 value);             // restores a saved full-redraw state

@@ -14,12 +14,7 @@ struct guiObject *GUI_CreateImageOffset(struct guiImage *image, u16 x, u16 y, u1
                                         guiLabelPressCb CallBack, const void *cb_data)
 {
     struct guiObject *obj = &image->header;
-    obj->Type = Image;
-    obj->flags = 0;
-    obj->box.x = x;
-    obj->box.y = y;
-    obj->box.width = width;
-    obj->box.height = height;
+    gui_init_object(obj, Image, 0, x, y, width, height);
     image->file = file;
     image->x_off = x_off;
     image->y_off = y_off;

@@ -73,12 +73,7 @@ struct guiObject *GUI_CreateKeyboard(struct guiKeyboard *keyboard, u8 type, char
                                      guiKeyboardDoneCb done_cb, int *result)
 {
     struct guiObject *obj = &keyboard->header;
-    obj->Type = Keyboard;
-    obj->flags = OBJ_MODAL;
-    obj->box.x = 0;
-    obj->box.y = 0;
-    obj->box.width = LCD_WIDTH;
-    obj->box.height = LCD_HEIGHT;
+    gui_init_object(obj, Keyboard, OBJ_MODAL, 0, 0, LCD_WIDTH, LCD_HEIGHT);
     keyboard->layout = type < 3 ? type : (u8)KEYBOARD_ALPHA;
     keyboard->text = text;
     keyboard->max_len = max_len;

@@ -21,12 +21,7 @@ struct guiObject *GUI_CreateListBoxPlateText(struct guiListbox *listbox, u16 x, 
                                              guiListboxSelectCb longpress_cb, void *data)
 {
     struct guiObject *obj = &listbox->header;
-    obj->Type = Listbox;
-    obj->flags = OBJ_SELECTABLE;
-    obj->box.x = x;
-    obj->box.y = y;
-    obj->box.width = width;
-    obj->box.height = height;
+    gui_init_object(obj, Listbox, OBJ_SELECTABLE, x, y, width, height);
     listbox->desc = *desc;
     if (listbox->desc.font == 0)
         listbox->desc.font = Display.font[0].font;

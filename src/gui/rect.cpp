@@ -6,12 +6,7 @@ struct guiObject *GUI_CreateRect(struct guiRect *rect, u16 x, u16 y, u16 width, 
                                  const struct LabelDesc *desc)
 {
     struct guiObject *obj = &rect->header;
-    obj->Type = Rect;
-    obj->flags = 0;
-    obj->box.x = x;
-    obj->box.y = y;
-    obj->box.width = width;
-    obj->box.height = height;
+    gui_init_object(obj, Rect, 0, x, y, width, height);
     rect->desc = *desc;
     connect_object(obj);
     return obj;

@@ -12,12 +12,7 @@ struct guiObject *GUI_CreateScrollbar(struct guiScrollbar *scrollbar, u16 x, u16
                                       void *parent, guiScrollbarChangeCb cb, void *extra)
 {
     struct guiObject *obj = &scrollbar->header;
-    obj->Type = Scrollbar;
-    obj->flags = 0;
-    obj->box.x = x;
-    obj->box.y = y;
-    obj->box.width = SCROLLBAR_WIDTH;
-    obj->box.height = height;
+    gui_init_object(obj, Scrollbar, 0, x, y, SCROLLBAR_WIDTH, height);
     scrollbar->num_items = num_items;
     scrollbar->cur_pos = 0;
     scrollbar->state = 0;

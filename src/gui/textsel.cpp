@@ -11,12 +11,7 @@ static struct guiObject *create_select(struct guiTextSelect *select, u16 x, u16 
                                        void *cb_data)
 {
     struct guiObject *obj = &select->header;
-    obj->Type = TextSelect;
-    obj->flags = OBJ_SELECTABLE;
-    obj->box.x = x;
-    obj->box.y = y;
-    obj->box.width = width;
-    obj->box.height = height;
+    gui_init_object(obj, TextSelect, OBJ_SELECTABLE, x, y, width, height);
     select->button = NULL;
     select->state = 0;
     select->type = TEXTSELECT_PLATE;

@@ -10,12 +10,7 @@ struct guiObject *GUI_CreateXYGraph(struct guiXYGraph *graph, u16 x, u16 y, u16 
                                     guiXYGraphTouchCb touch_cb, void *data)
 {
     struct guiObject *obj = &graph->header;
-    obj->Type = XYGraph;
-    obj->flags = 0;
-    obj->box.x = x;
-    obj->box.y = y;
-    obj->box.width = width;
-    obj->box.height = height;
+    gui_init_object(obj, XYGraph, 0, x, y, width, height);
     graph->min_x = min_x;
     graph->min_y = min_y;
     graph->max_x = max_x;
