@@ -26,6 +26,7 @@ void HEADLESS_Reset(void)
         msec_cbtime[i] = 0;
     CLOCK_ClearTimerCallback();
     EMU_ResetState();
+    EMU_SetSupplyVoltage(EMU_SUPPLY_MV);
     emu_spi_log.count = 0;
     HEADLESS_ClearTones();
 }
@@ -33,6 +34,7 @@ void HEADLESS_Reset(void)
 u32 HEADLESS_Now(void) { return vtime; }
 void HEADLESS_SetTime(u32 ms) { vtime = ms; }
 void HEADLESS_SetStartTime(u32 ms) { start_time = ms; }
+void HEADLESS_SetVoltage(u16 mv) { EMU_SetSupplyVoltage(mv); }
 
 void HEADLESS_Tick(void)
 {

@@ -10,6 +10,7 @@ void HEADLESS_SetTime(u32 ms);          // sets the virtual clock (tests of wrap
 void HEADLESS_SetStartTime(u32 ms);     // sets where HEADLESS_Reset starts the clock (0 unless set; wrap-around runs)
 void HEADLESS_Tick(void);               // advances 1 ms; runs the timer handler once the clock has started
 void HEADLESS_Advance(u32 ms);          // HEADLESS_Tick ms times
+void HEADLESS_SetVoltage(u16 mv);       // sets the supply voltage PWR_ReadVoltage reads (HEADLESS_Reset: 5100 mV)
 
 // Runs the firmware from start-up in the file-system root below `root` (the directory that holds
 // filesystem/), driven by a kestrelix-run script. Printing commands write to `out`, errors to `err`.

@@ -22,7 +22,7 @@
 namespace {
 
 enum CmdKind { C_WAIT, C_DOWN, C_UP, C_KEY, C_SHOT, C_EXPECT_SHOT, C_PRINT_INPUTS, C_PRINT_CHANNELS, C_PRINT_TONES,
-               C_EXPECT_CHANNEL, C_EXPECT_INPUT, C_FONTSHEET };
+               C_EXPECT_CHANNEL, C_EXPECT_INPUT, C_FONTSHEET, C_BATTERY };
 
 struct Cmd {
     CmdKind kind;
@@ -182,6 +182,11 @@ bool parse_script(const char *script, std::vector<Cmd> *cmds, FILE *err)
             c.kind = C_EXPECT_SHOT;
             c.text = t[1];
             cmds->push_back(c);
+        } else if (op == "battery") {
+            if (t.size() != 2 || !parse_long(t[1], &c.a) || c.a < 0 || c.a > UINT16_MAX)
+                return bad("usage: battery MV (0 to 65535)");
+            c.kind = C_BATTERY;
+            cmds->push_back(c);
         } else if (op == "fontsheet") {
             if (t.size() != 1)
                 return bad("usage: fontsheet");
@@ -273,6 +278,9 @@ bool exec(const Cmd &c)
     }
     case C_FONTSHEET:
         HEADLESS_DrawFontSheet();
+        break;
+    case C_BATTERY:
+        HEADLESS_SetVoltage((u16)c.a);
         break;
     case C_PRINT_INPUTS:
         for (int i = 1; i <= NUM_INPUTS; i++)

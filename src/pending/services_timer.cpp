@@ -1,4 +1,0 @@
-// Pending: src/services/timer.cpp
-#include "services/timer.h"
-
-void TIMER_Update(void) {}
