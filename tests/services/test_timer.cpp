@@ -1,5 +1,5 @@
 // Model timers in virtual time: each kind with its switch, the countdown alarms heard on the
-// headless buzzer, reset switches, the permanent timer's value across a model change, the text form
+// headless buzzer, reset switches, the permanent timer's value across a model change and a power-off, the text form
 // and the inactivity reminder.
 #include <string.h>
 #include <string>
@@ -16,6 +16,7 @@
 #include "mixer/mixer.h"
 #include "services/music.h"
 #include "services/timer.h"
+#include "test_timer_runs.h"
 
 namespace {
 
@@ -287,6 +288,25 @@ TEST_F(TimerTest, ValuesOnlyPermanentTimersTakeAndOutOfRangeTimers)
     TIMER_StartStop(4);
     TIMER_Reset(4);
     EXPECT_EQ(0, TIMER_GetValue(4));
+}
+
+TEST(PermanentTimer, SurvivesPowerOff)
+{
+    TempRoot root;
+    root.copy_image();
+    root.write("models/model1.ini", PERMANENT_MODEL);
+    ASSERT_EQ(0, run_script(root, "key x\nwait 10000\nkey apostrophe\nwait 2000\n"));
+    long saved = saved_timer1(root);
+    EXPECT_EQ(TIMER_GetValue(0), saved);
+    EXPECT_GT(saved, 5000 + 9000);          // about 10 s of counting, less the start-up
+    EXPECT_LE(saved, 5000 + 10000);
+    CONFIG_ClearModel();                    // nothing of the first run is left in memory
+    TIMER_Init();
+    ASSERT_EQ(0, TIMER_GetValue(0));
+    // Next power-on with HOLD off: the value is back from the file and stands.
+    ASSERT_EQ(0, run_script(root, "wait 3000\nkey apostrophe\nwait 2000\n"));
+    EXPECT_EQ(saved, TIMER_GetValue(0));
+    EXPECT_EQ(saved, saved_timer1(root));
 }
 
 TEST(TimerString, Forms)
