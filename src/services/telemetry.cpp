@@ -255,14 +255,16 @@ static void format_gps(char *str, unsigned id, s32 value)
         break;
     }
     case TELEMID_GPS_ALT: {
-        u32 shown = feet ? (u32)((u64)mag * 328 / 100) : mag;
-        tfp_sprintf(str, "%c%u.%03u%s", value < 0 ? '-' : ' ', shown / 1000, shown % 1000, feet ? "ft" : "m");
+        u64 shown = feet ? (u64)mag * 328 / 100 : mag;
+        tfp_sprintf(str, "%c%u.%03u%s", value < 0 ? '-' : ' ', (u32)(shown / 1000), (u32)(shown % 1000),
+                    feet ? "ft" : "m");
         break;
     }
     case TELEMID_GPS_SPEED: {
         // Thousandths of km/h or of mph; a negative speed is no real reading but keeps its sign.
-        u32 shown = (u32)((u64)mag * (feet ? 2237 : 3600) / 1000);
-        tfp_sprintf(str, "%s%u.%03u%s", value < 0 ? "-" : "", shown / 1000, shown % 1000, feet ? "mph" : "km/h");
+        u64 shown = (u64)mag * (feet ? 2237 : 3600) / 1000;
+        tfp_sprintf(str, "%s%u.%03u%s", value < 0 ? "-" : "", (u32)(shown / 1000), (u32)(shown % 1000),
+                    feet ? "mph" : "km/h");
         break;
     }
     case TELEMID_GPS_TIME: {

@@ -54,7 +54,8 @@ enum {
 // Packed GPS time: bits 0-5 seconds, 6-11 minutes, 12-16 hours, 17-21 day, 22-25 month,
 // 26-31 year - 2000.
 #define TELEM_GPS_TIME(year, month, day, h, m, s) \
-    ((u32)(((year) - 2000) << 26 | (month) << 22 | (day) << 17 | (h) << 12 | (m) << 6 | (s)))
+    ((u32)((year) - 2000) << 26 | (u32)(month) << 22 | (u32)(day) << 17 | (u32)(h) << 12 | (u32)(m) << 6 | \
+     (u32)(s))
 
 struct TelemetryGps {
     s32 latitude;       // thousandths of an arc-second, north positive
