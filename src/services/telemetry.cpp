@@ -167,6 +167,25 @@ void TELEMETRY_SetUpdated(unsigned id)
     __atomic_fetch_or(&Telemetry.updated[id / 32], 1u << (id % 32), __ATOMIC_RELAXED);
 }
 
+void TELEMETRY_SetValue(unsigned id, s32 value)
+{
+    switch (id) {
+    case TELEMID_GPS_LAT: Telemetry.gps.latitude = value; break;
+    case TELEMID_GPS_LONG: Telemetry.gps.longitude = value; break;
+    case TELEMID_GPS_ALT: Telemetry.gps.altitude = value; break;
+    case TELEMID_GPS_SPEED: Telemetry.gps.velocity = value; break;
+    case TELEMID_GPS_TIME: Telemetry.gps.time = (u32)value; break;
+    case TELEMID_GPS_HEADING: Telemetry.gps.heading = (u16)value; break;
+    case TELEMID_GPS_SATCOUNT: Telemetry.gps.satcount = (u8)value; break;
+    default:
+        if (id == 0 || id >= TELEM_NUM_VALUES)
+            return;
+        Telemetry.value[id] = value;
+        break;
+    }
+    TELEMETRY_SetUpdated(id);
+}
+
 unsigned TELEMETRY_IsUpdated(unsigned id)
 {
     u32 now0 = __atomic_load_n(&Telemetry.updated[0], __ATOMIC_RELAXED);

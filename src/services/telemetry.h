@@ -83,6 +83,9 @@ int TELEMETRY_Type(void);               // returns the kind of record (TELEMKIND
 unsigned TELEMETRY_GetNumTelemSrc(void); // value ids in use by the current kind (9, 28 or 5)
 // Marks id as written in this window; ids above 63 are ignored. Safe in the timer handler.
 void TELEMETRY_SetUpdated(unsigned id);
+// Stores a reading of id (the gps field of a GPS id) and marks it updated, as a protocol does;
+// ids without a place in the record are ignored.
+void TELEMETRY_SetValue(unsigned id, s32 value);
 // Returns 1 when id was written in this or the previous 5 s window; id 255 asks about any id.
 unsigned TELEMETRY_IsUpdated(unsigned id);
 // Returns the value of id as the pages and alarms use it; 0 without a reading or for unknown ids.
