@@ -29,6 +29,7 @@ static u8 header_source[SELECTION_BYTES];
 static const u16 rate_ms[DLOG_RATE_COUNT] = {1000, 5000, 10000, 30000, 60000};
 static const char *const rate_names[DLOG_RATE_COUNT] = {"1 sec", "5 sec", "10 sec", "30 sec", "60 sec"};
 
+// Whether the clock time now has reached when, modulo 2^32.
 static int reached(u32 now, u32 when) { return (s32)(now - when) >= 0; }
 
 static unsigned value_size(unsigned idx)

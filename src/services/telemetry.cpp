@@ -104,7 +104,7 @@ static u32 music_time;                  // earliest time of the next alarm sound
 static u32 error_time;                  // end of the current update window
 static u32 last_updated[2];             // the updated masks of the previous window
 
-// Whether time a has come by time b, modulo 2^32.
+// Whether the clock time now has reached when, modulo 2^32.
 static int reached(u32 now, u32 when) { return (s32)(now - when) >= 0; }
 
 // The table row of a value id in the current kind, or NULL.
