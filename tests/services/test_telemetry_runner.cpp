@@ -4,6 +4,7 @@
 #include <string>
 #include "support/fixture.h"
 #include "emu/headless/headless.h"
+#include "services/telemetry.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ Result run(const std::string &script)
 {
     TempRoot root;
     root.copy_image();
+    TELEMETRY_Init();           // a fresh program's record: no protocol has set another kind
     char *obuf = nullptr, *ebuf = nullptr;
     size_t olen = 0, elen = 0;
     FILE *out = open_memstream(&obuf, &olen);
