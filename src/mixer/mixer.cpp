@@ -28,6 +28,11 @@ static s32 run_trim[RAW_SIZE];
 static u8 run_trim_src[NUM_TRIMS];
 static u8 run_trim_active;
 
+// The beep latch of each mixer slot, and one for a mixer applied from outside the model's list.
+// Run-time state: kept out of Model, so sounding a beep never makes the model look edited.
+static u8 beep_latch[NUM_MIXERS];
+static u8 outside_latch;
+
 static inline s32 clamp16(s32 v)
 {
     return v > 32767 ? 32767 : v < -32768 ? -32768 : v;
@@ -80,6 +85,8 @@ void MIXER_Init(void)
     memset(run_trim, 0, sizeof(run_trim));
     memset(run_trim_src, 0, sizeof(run_trim_src));
     run_trim_active = 0;
+    memset(beep_latch, 0, sizeof(beep_latch));
+    outside_latch = 0;
     for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++)
         Channels[i] = 0;
 }
@@ -143,7 +150,8 @@ void MIXER_UpdateRawInputs(void)
 // One mixer. IN_RUN: values is the run's own array (RAW_SIZE entries) and trims come from the
 // run's table; otherwise values has NUM_SOURCES entries and trims are looked up.
 template <bool IN_RUN>
-static inline __attribute__((always_inline)) int apply_mixer(struct Mixer *m, s32 *values, const s32 *orig)
+static inline __attribute__((always_inline)) int apply_mixer(const struct Mixer *m, u8 *latch, s32 *values,
+                                                             const s32 *orig)
 {
     if (m->src == 0 || m->dest >= NUM_CHANNELS)
         return 0;
@@ -190,9 +198,9 @@ static inline __attribute__((always_inline)) int apply_mixer(struct Mixer *m, s3
             s32 o = *orig;
             s32 diff = v - d;
             if (diff > 100 || diff < -100)
-                m->beep_lock = 0;
-            if (!m->beep_lock && ((o < v && v < d) || (o > v && v > d) || (diff >= -10 && diff <= 10))) {
-                m->beep_lock = 1;
+                *latch = 0;
+            if (!*latch && ((o < v && v < d) || (o > v && v > d) || (diff >= -10 && diff <= 10))) {
+                *latch = 1;
                 SOUND_SetFrequency(3951, Transmitter.volume * 10);
                 SOUND_StartWithoutVibrating(100, NULL);
             }
@@ -212,7 +220,10 @@ static inline __attribute__((always_inline)) int apply_mixer(struct Mixer *m, s3
 
 int MIXER_ApplyMixer(struct Mixer *mixer, s32 *values, const s32 *orig)
 {
-    return apply_mixer<false>(mixer, values, orig);
+    uintptr_t at = (uintptr_t)mixer, first = (uintptr_t)Model.mixers;
+    u8 *latch = at >= first && at < first + sizeof(Model.mixers)
+                    ? &beep_latch[(at - first) / sizeof(*mixer)] : &outside_latch;
+    return apply_mixer<false>(mixer, latch, values, orig);
 }
 
 template <bool IN_RUN>
@@ -224,7 +235,7 @@ static void eval_mixers(s32 *values)
         struct Mixer *m = &Model.mixers[i];
         if (m->src == 0)
             break;
-        apply_mixer<IN_RUN>(m, values, &orig[m->dest < NUM_CHANNELS ? m->dest : 0]);
+        apply_mixer<IN_RUN>(m, &beep_latch[i], values, &orig[m->dest < NUM_CHANNELS ? m->dest : 0]);
     }
 }
 
@@ -297,8 +308,8 @@ void MIXER_CalcChannels(void)
             calc_cyclic(cyc);
             have_cyc = 1;
         }
-        // Held in the 16-bit range like every mixer result, so later readers cannot overflow.
-        raw[RAW_OUT(i)] = clamp16(cyc[t - MIXERTEMPLATE_CYC1]);
+        // Stored as they are: the channel pipeline's limits (or its 16-bit clamp) hold them.
+        raw[RAW_OUT(i)] = cyc[t - MIXERTEMPLATE_CYC1];
     }
 
     for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++)
@@ -454,6 +465,9 @@ int MIXER_SetMixers(const struct Mixer *mixers, int count)
     // Built apart and copied in at the end, so a run that preempts the edit sees either list.
     static struct Mixer list[NUM_MIXERS];
     static struct Mixer sorted[NUM_MIXERS];
+    // The beep latches move with their mixers.
+    static u8 list_latch[NUM_MIXERS];
+    static u8 sorted_latch[NUM_MIXERS];
     if (count < 0 || (count > 0 && !mixers))
         return 0;
     int dest = -1;
@@ -472,6 +486,7 @@ int MIXER_SetMixers(const struct Mixer *mixers, int count)
         const struct Mixer *m = &Model.mixers[i];
         if (m->dest == dest || !mixer_is_kept(m))
             continue;
+        list_latch[n] = beep_latch[i];
         list[n++] = *m;
     }
     for (int i = 0; i < count && n < NUM_MIXERS; i++) {
@@ -482,16 +497,21 @@ int MIXER_SetMixers(const struct Mixer *mixers, int count)
             continue;
         if (Model.templates[m.dest] != MIXERTEMPLATE_COMPLEX)
             m.flags |= MIXER_APPLY_TRIM;
+        list_latch[n] = 0;
         list[n++] = m;
     }
 
     int k = 0;
     for (unsigned d = 0; d < NUM_CHANNELS; d++)
         for (int i = 0; i < n; i++)
-            if (list[i].dest == d)
+            if (list[i].dest == d) {
+                sorted_latch[k] = list_latch[i];
                 sorted[k++] = list[i];
+            }
     memset(&sorted[k], 0, sizeof(sorted[0]) * (NUM_MIXERS - k));
+    memset(&sorted_latch[k], 0, NUM_MIXERS - k);
     memcpy(Model.mixers, sorted, sizeof(Model.mixers));
+    memcpy(beep_latch, sorted_latch, sizeof(beep_latch));
     return 1;
 }
 
