@@ -151,20 +151,25 @@ static s32 hermite(s32 x, const s8 *p)
     return (p[i] * 100 * h00 + (m0 * h10 / Q10) * h + (m1 * h11 / Q10) * h + p[i + 1] * 100 * h01) / Q10;
 }
 
-template <int N>
-static inline s32 point_curve(s32 x, const struct Curve *c)
-{
-    return c->smooth ? hermite<N>(x, c->points) : segments<N>(x, c->points);
-}
+// The point curves by type (3 to 13 points) and smoothness: each a small function of its own, so
+// that the dispatch is one table read and the straight curves need no spline registers.
+typedef s32 (*point_curve_fn)(s32 x, const s8 *points);
+static const point_curve_fn point_curves[6][2] = {
+    {segments<3>, hermite<3>}, {segments<5>, hermite<5>}, {segments<7>, hermite<7>},
+    {segments<9>, hermite<9>}, {segments<11>, hermite<11>}, {segments<13>, hermite<13>},
+};
 
 s32 CURVE_Evaluate(s32 value, const struct Curve *curve)
 {
-    if (curve->type == CURVE_NONE)
+    unsigned type = curve->type;
+    if (type == CURVE_NONE)
         return value;
     s32 x = clamp_chan(value);
+    if (type - CURVE_3POINT <= CURVE_13POINT - CURVE_3POINT)
+        return point_curves[type - CURVE_3POINT][curve->smooth](x, curve->points);
     s32 pivot = curve->points[0] * 100;
     s32 d;
-    switch (curve->type) {
+    switch (type) {
     case CURVE_FIXED:
         return CHAN_MAX_VALUE;
     case CURVE_MIN_MAX:
@@ -188,12 +193,6 @@ s32 CURVE_Evaluate(s32 value, const struct Curve *curve)
         return expo(x, curve);
     case CURVE_DEADBAND:
         return deadband(x, curve);
-    case CURVE_3POINT: return point_curve<3>(x, curve);
-    case CURVE_5POINT: return point_curve<5>(x, curve);
-    case CURVE_7POINT: return point_curve<7>(x, curve);
-    case CURVE_9POINT: return point_curve<9>(x, curve);
-    case CURVE_11POINT: return point_curve<11>(x, curve);
-    case CURVE_13POINT: return point_curve<13>(x, curve);
     default:
         return 0;
     }

@@ -5,6 +5,7 @@
 #include "mixer/mixer.h"
 #include "mixer/inputs.h"
 #include "mixer/curves.h"
+#include "mixer/trim_value.h"
 #include "config/model.h"
 #include "config/tx.h"
 #include "target.h"
@@ -38,14 +39,16 @@ static inline s32 clamp16(s32 v)
     return v > 32767 ? 32767 : v < -32768 ? -32768 : v;
 }
 
-// The value of a source byte; values holds NUM_SOURCES entries, or RAW_SIZE when unchecked.
+// The value of a source byte, negated when it is inverted (in wrapping arithmetic, so no value can
+// overflow); values holds NUM_SOURCES entries when CHECKED, else RAW_SIZE.
 template <bool CHECKED>
 static inline s32 source_value(const s32 *values, unsigned src)
 {
     unsigned idx = SRC_NUM(src);
     if (CHECKED && idx >= NUM_SOURCES)
         return 0;
-    return SRC_IS_INV(src) ? -values[idx] : values[idx];
+    u32 neg = 0u - (u32)SRC_IS_INV(src);
+    return (s32)(((u32)values[idx] ^ neg) - neg);
 }
 
 // A mixer's switch: source 0 is always on, any other is on when its (inverted) value is positive.
@@ -55,6 +58,27 @@ static inline int switch_is_on(const s32 *values, unsigned sw)
     return sw == 0 || source_value<CHECKED>(values, sw) > 0;
 }
 
+// The stick mode mapping of inputs 1..4; every other number maps to itself.
+static inline unsigned map_channel(unsigned mode, unsigned channel)
+{
+    switch (mode) {
+    case 2:
+        return channel == 2 ? 3 : channel == 3 ? 2 : channel;
+    case 3:
+        return channel == 1 ? 4 : channel == 4 ? 1 : channel;
+    case 4:
+        switch (channel) {
+        case 1: return 4;
+        case 4: return 1;
+        case 2: return 3;
+        case 3: return 2;
+        default: return channel;
+        }
+    default:
+        return channel;
+    }
+}
+
 static inline s32 trim_of(unsigned idx)
 {
     if (run_trim_active)
@@ -62,19 +86,22 @@ static inline s32 trim_of(unsigned idx)
     return MIXER_TrimOfSource(idx);
 }
 
+// The trim of each source for this run, as MIXER_TrimOfSource gives it.
 static void build_run_trims(void)
 {
     for (unsigned i = 0; i < NUM_TRIMS; i++)
         run_trim[run_trim_src[i]] = 0;
+    unsigned mode = Transmitter.mode;
     for (unsigned i = NUM_TRIMS; i-- > 0;) {
         // Backwards, so the first trim on a source wins.
-        unsigned src = MIXER_MapChannel(Model.trims[i].src);
+        struct Trim *t = &Model.trims[i];
+        unsigned src = map_channel(mode, t->src);
         if (src >= NUM_SOURCES || src == 0) {
             run_trim_src[i] = 0;
             continue;
         }
         run_trim_src[i] = (u8)src;
-        run_trim[src] = MIXER_GetTrimValue(i);
+        run_trim[src] = trim_weighted(t, *trim_entry(t, raw));
     }
     run_trim[0] = 0;
 }
@@ -93,30 +120,21 @@ void MIXER_Init(void)
 
 unsigned MIXER_MapChannel(unsigned channel)
 {
-    switch (Transmitter.mode) {
-    case 2:
-        return channel == 2 ? 3 : channel == 3 ? 2 : channel;
-    case 3:
-        return channel == 1 ? 4 : channel == 4 ? 1 : channel;
-    case 4:
-        switch (channel) {
-        case 1: return 4;
-        case 4: return 1;
-        case 2: return 3;
-        case 3: return 2;
-        default: return channel;
-        }
-    default:
-        return channel;
-    }
+    return map_channel(Transmitter.mode, channel);
+}
+
+// Whether the trainer input's switch is on (it is a plain source index here).
+static inline int trainer_on(void)
+{
+    unsigned sw = Model.train_sw;
+    return sw != 0 && sw < NUM_SOURCES && raw[sw] > 0;
 }
 
 // The trainer input overrides a stick or a channel while its switch is on and a PPM map entry
-// names it; returns the PPM channel, or -1.
+// names it; returns the first PPM channel that does, or -1.
 static int trainer_override(unsigned what)
 {
-    unsigned sw = Model.train_sw;
-    if (sw == 0 || sw >= NUM_SOURCES || raw[sw] <= 0)
+    if (!trainer_on())
         return -1;
     for (int p = 0; p < NUM_PPM_IN; p++)
         if (Model.ppm_map[p] == (int)what)
@@ -127,6 +145,7 @@ static int trainer_override(unsigned what)
 void MIXER_UpdateRawInputs(void)
 {
     unsigned mode = Model.ppmin_mode;
+    unsigned stick_mode = Transmitter.mode;
     for (unsigned i = 1; i <= NUM_INPUTS; i++) {
         if (mode == PPM_IN_TRAIN2) {
             int p = trainer_override(i);
@@ -136,7 +155,7 @@ void MIXER_UpdateRawInputs(void)
                 continue;
             }
         }
-        raw[i] = CHAN_ReadInput((int)MIXER_MapChannel(i));
+        raw[i] = CHAN_ReadInput((int)map_channel(stick_mode, i));
     }
     if (mode == PPM_IN_SOURCE && ppmSync) {
         unsigned n = Model.num_ppmin_channels;
@@ -147,22 +166,19 @@ void MIXER_UpdateRawInputs(void)
     }
 }
 
-// One mixer. IN_RUN: values is the run's own array (RAW_SIZE entries) and trims come from the
-// run's table; otherwise values has NUM_SOURCES entries and trims are looked up.
+// One mixer whose source is set, whose destination is valid and whose switch is on. IN_RUN: values
+// is the run's own array (RAW_SIZE entries) and trims come from the run's table; otherwise values
+// has NUM_SOURCES entries and trims are looked up.
 template <bool IN_RUN>
-static inline __attribute__((always_inline)) int apply_mixer(const struct Mixer *m, u8 *latch, s32 *values,
-                                                             const s32 *orig)
+static inline __attribute__((always_inline)) void apply_mixer(const struct Mixer *m, unsigned dest, u8 *latch,
+                                                              s32 *values, const s32 *orig)
 {
-    if (m->src == 0 || m->dest >= NUM_CHANNELS)
-        return 0;
-    if (!switch_is_on<!IN_RUN>(values, m->sw))
-        return 0;
-
     s32 v = source_value<!IN_RUN>(values, m->src);
-    v = CURVE_Evaluate(v, &m->curve);
+    if (m->curve.type != CURVE_NONE)
+        v = CURVE_Evaluate(v, &m->curve);
     v = v * m->scalar / 100 + m->offset * CHAN_MULTIPLIER;
 
-    s32 *out = &values[RAW_OUT(m->dest)];
+    s32 *out = &values[RAW_OUT(dest)];
     s32 d = *out;
     s32 r;
     switch (MIXER_MUX(m)) {
@@ -215,15 +231,17 @@ static inline __attribute__((always_inline)) int apply_mixer(const struct Mixer 
         r = SRC_IS_INV(m->src) ? r - t : r + t;
     }
     *out = clamp16(r);
-    return 1;
 }
 
 int MIXER_ApplyMixer(struct Mixer *mixer, s32 *values, const s32 *orig)
 {
+    if (mixer->src == 0 || mixer->dest >= NUM_CHANNELS || !switch_is_on<true>(values, mixer->sw))
+        return 0;
     uintptr_t at = (uintptr_t)mixer, first = (uintptr_t)Model.mixers;
     u8 *latch = at >= first && at < first + sizeof(Model.mixers)
                     ? &beep_latch[(at - first) / sizeof(*mixer)] : &outside_latch;
-    return apply_mixer<false>(mixer, latch, values, orig);
+    apply_mixer<false>(mixer, mixer->dest, latch, values, orig);
+    return 1;
 }
 
 template <bool IN_RUN>
@@ -231,11 +249,14 @@ static void eval_mixers(s32 *values)
 {
     s32 orig[NUM_CHANNELS];
     memcpy(orig, &values[NUM_SOURCE_OUT_START], sizeof(orig));
-    for (unsigned i = 0; i < NUM_MIXERS; i++) {
-        struct Mixer *m = &Model.mixers[i];
+    const struct Mixer *m = Model.mixers;
+    for (unsigned i = 0; i < NUM_MIXERS; i++, m++) {
         if (m->src == 0)
             break;
-        apply_mixer<IN_RUN>(m, &beep_latch[i], values, &orig[m->dest < NUM_CHANNELS ? m->dest : 0]);
+        unsigned dest = m->dest;
+        if (dest >= NUM_CHANNELS || !switch_is_on<!IN_RUN>(values, m->sw))
+            continue;
+        apply_mixer<IN_RUN>(m, dest, &beep_latch[i], values, &orig[dest]);
     }
 }
 
@@ -291,6 +312,11 @@ static void calc_cyclic(s32 cyc[3])
     }
 }
 
+// The channel pipeline. IN_RUN: values is the run's array and trims come from the run's table.
+template <bool IN_RUN>
+static inline __attribute__((always_inline)) s32 apply_limits(unsigned ch, const struct Limit *limit,
+    const s32 *values, const volatile s32 *previous, unsigned flags);
+
 void MIXER_CalcChannels(void)
 {
     MIXER_UpdateRawInputs();
@@ -312,13 +338,26 @@ void MIXER_CalcChannels(void)
         raw[RAW_OUT(i)] = cyc[t - MIXERTEMPLATE_CYC1];
     }
 
-    for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++)
-        Channels[i] = MIXER_GetChannel(i, APPLY_ALL);
+    // The outputs, as MIXER_GetChannel gives them with every step: the channels that the trainer
+    // input takes over (channel mode, switch on, named by the map) are found once for the run.
+    u32 trained = 0;
+    if (Model.ppmin_mode == PPM_IN_TRAIN1 && trainer_on()) {
+        for (unsigned p = 0; p < NUM_PPM_IN; p++) {
+            s8 ch = Model.ppm_map[p];
+            if (ch >= 0 && ch < NUM_OUT_CHANNELS)
+                trained |= 1u << ch;
+        }
+    }
+    for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++) {
+        if (trained & (1u << i)) {
+            int p = trainer_override(i);
+            Channels[i] = ppmSync ? ppmChannels[p] : Channels[i];
+        } else {
+            Channels[i] = apply_limits<true>(i, &Model.limits[i], raw, Channels, APPLY_ALL);
+        }
+    }
     run_trim_active = 0;
 }
-
-static inline s32 apply_limits(unsigned ch, const struct Limit *limit, const s32 *values,
-                               const volatile s32 *previous, unsigned flags);
 
 s32 MIXER_GetChannel(unsigned channel, unsigned flags)
 {
@@ -330,7 +369,7 @@ s32 MIXER_GetChannel(unsigned channel, unsigned flags)
             return ppmSync ? ppmChannels[p] : Channels[channel];
     }
     const struct Limit *limit = channel < NUM_OUT_CHANNELS ? &Model.limits[channel] : NULL;
-    return apply_limits(channel, limit, raw, Channels, flags);
+    return apply_limits<false>(channel, limit, raw, Channels, flags);
 }
 
 s32 MIXER_GetSourceVal(unsigned idx, unsigned flags)
@@ -372,17 +411,18 @@ unsigned MIXER_GetCachedInputs(s32 *cache, unsigned threshold)
 
 // ---- The channel pipeline ----
 
+template <bool IN_RUN>
 static inline __attribute__((always_inline)) s32 apply_limits(unsigned ch, const struct Limit *limit,
     const s32 *values, const volatile s32 *previous, unsigned flags)
 {
     if (ch >= NUM_CHANNELS)
         return 0;
-    s32 v = values[RAW_OUT(ch)] + trim_of(RAW_OUT(ch));
+    s32 v = values[RAW_OUT(ch)] + (IN_RUN ? run_trim[RAW_OUT(ch)] : trim_of(RAW_OUT(ch)));
     if (ch >= NUM_OUT_CHANNELS || !limit)
         return v;
 
     int safety = 0;
-    if ((flags & APPLY_SAFETY) && limit->safetysw && source_value<true>(values, limit->safetysw) > 0) {
+    if ((flags & APPLY_SAFETY) && limit->safetysw && source_value<!IN_RUN>(values, limit->safetysw) > 0) {
         v = limit->safetyval * CHAN_MULTIPLIER;
         safety = 1;
     }
@@ -415,7 +455,7 @@ static inline __attribute__((always_inline)) s32 apply_limits(unsigned ch, const
 s32 MIXER_ApplyLimits(unsigned ch, const struct Limit *limit, const s32 *values,
                       const volatile s32 *previous, unsigned flags)
 {
-    return apply_limits(ch, limit, values, previous, flags);
+    return apply_limits<false>(ch, limit, values, previous, flags);
 }
 
 void MIXER_GetLimit(unsigned ch, struct Limit *limit)
