@@ -41,5 +41,5 @@ check() {
 }
 check "hard case" "$hard" 20000
 check "hard case with beeps" "$hard_beep" 25000
-check "dense case" "$worst" 36000
+check "dense case" "$worst" 31000
 exit $status

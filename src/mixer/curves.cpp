@@ -95,24 +95,35 @@ static s32 segments(s32 x, const s8 *p)
 template <int D>
 static inline s32 slope(const s8 *p, int k)
 {
-    return ((p[k + 1] - p[k]) * Q10) / D;
+    if constexpr (Q10 % D == 0)
+        return (p[k + 1] - p[k]) * (Q10 / D);     // exact: no remainder to truncate
+    else
+        return ((p[k + 1] - p[k]) * Q10) / D;
 }
 
 // Q10 tangent at an inner point of a monotone cubic Hermite spline, from the slopes s0 before and s1
 // after it: flat at a local extreme, and never steeper than three times a neighbouring slope, which
 // keeps monotone points monotone. The end points take the slope of their one segment.
-// m * 1024 / s (truncated; m and s share their sign) exceeds 3072 exactly when
-// |m| * 1024 >= 3073 * |s|, which needs no division.
+// m * 1024 / s (truncated; m and s share their sign) exceeds 3072 exactly when m * 1024 reaches
+// 3073 * s on the far side from 0, which needs no division.
 static inline s32 inner_tangent(s32 s0, s32 s1)
 {
-    if (s0 == 0 || s1 == 0 || (s0 > 0) != (s1 > 0))
+    if (s0 == 0 || s1 == 0 || (s0 ^ s1) < 0)
         return 0;
     s32 m = (s0 + s1) / 2;
-    s32 am = m < 0 ? -m : m, a0 = s0 < 0 ? -s0 : s0, a1 = s1 < 0 ? -s1 : s1;
-    if (am * Q10 >= (3 * Q10 + 1) * a0)
-        m = 3 * s0;
-    else if (am * Q10 >= (3 * Q10 + 1) * a1)
-        m = 3 * s1;
+    s32 mq = m * Q10;
+    const s32 k = 3 * Q10 + 1;
+    if (s0 > 0) {
+        if (mq >= k * s0)
+            m = 3 * s0;
+        else if (mq >= k * s1)
+            m = 3 * s1;
+    } else {
+        if (mq <= k * s0)
+            m = 3 * s0;
+        else if (mq <= k * s1)
+            m = 3 * s1;
+    }
     return m;
 }
 

@@ -155,7 +155,7 @@ void MIXER_UpdateRawInputs(void)
                 continue;
             }
         }
-        raw[i] = CHAN_ReadInput((int)map_channel(stick_mode, i));
+        raw[i] = CHAN_ReadInput((int)(i <= NUM_STICKS ? map_channel(stick_mode, i) : i));
     }
     if (mode == PPM_IN_SOURCE && ppmSync) {
         unsigned n = Model.num_ppmin_channels;
