@@ -27,7 +27,6 @@ static s32 raw[RAW_SIZE];
 // apply_trim is a table read instead of a search through the trims.
 static s32 run_trim[RAW_SIZE];
 static u8 run_trim_src[NUM_TRIMS];
-static u8 run_trim_active;
 
 // The beep latch of each mixer slot, and one for a mixer applied from outside the model's list.
 // Run-time state: kept out of Model, so sounding a beep never makes the model look edited.
@@ -79,13 +78,6 @@ static inline unsigned map_channel(unsigned mode, unsigned channel)
     }
 }
 
-static inline s32 trim_of(unsigned idx)
-{
-    if (run_trim_active)
-        return idx < RAW_SIZE ? run_trim[idx] : 0;
-    return MIXER_TrimOfSource(idx);
-}
-
 // The trim of each source for this run, as MIXER_TrimOfSource gives it.
 static void build_run_trims(void)
 {
@@ -111,7 +103,6 @@ void MIXER_Init(void)
     memset(raw, 0, sizeof(raw));
     memset(run_trim, 0, sizeof(run_trim));
     memset(run_trim_src, 0, sizeof(run_trim_src));
-    run_trim_active = 0;
     memset(beep_latch, 0, sizeof(beep_latch));
     outside_latch = 0;
     for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++)
@@ -321,7 +312,6 @@ void MIXER_CalcChannels(void)
 {
     MIXER_UpdateRawInputs();
     build_run_trims();
-    run_trim_active = 1;
     eval_mixers<true>(raw);
 
     s32 cyc[3];
@@ -356,7 +346,6 @@ void MIXER_CalcChannels(void)
             Channels[i] = apply_limits<true>(i, &Model.limits[i], raw, Channels, APPLY_ALL);
         }
     }
-    run_trim_active = 0;
 }
 
 s32 MIXER_GetChannel(unsigned channel, unsigned flags)
@@ -417,7 +406,7 @@ static inline __attribute__((always_inline)) s32 apply_limits(unsigned ch, const
 {
     if (ch >= NUM_CHANNELS)
         return 0;
-    s32 v = values[RAW_OUT(ch)] + (IN_RUN ? run_trim[RAW_OUT(ch)] : trim_of(RAW_OUT(ch)));
+    s32 v = values[RAW_OUT(ch)] + (IN_RUN ? run_trim[RAW_OUT(ch)] : MIXER_TrimOfSource(RAW_OUT(ch)));
     if (ch >= NUM_OUT_CHANNELS || !limit)
         return v;
 
