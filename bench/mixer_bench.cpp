@@ -69,7 +69,8 @@ static void setup_worst(void)
 
 // The hardest model the run has to cope with, stored in the order MIXER_SetMixers makes:
 // - 103 mixers on Ch1..Ch13 read Virt1 at 90 % through 13-point straight curves, inside their last
-//   (and formerly dearest) segment; mixer 104 makes Virt1 from the throttle stick;
+//   segment, the one a search through the segments reaches last; mixer 104 makes Virt1 from the
+//   throttle stick;
 // - every mixer has apply_trim and a switch that is on through its inversion (!HOLD0);
 // - every mux type appears on every channel; the beep mixers stay silent (their level is far off);
 // - six trims each with a set switch (SW A / SW B, not fitted) whose six positions are all off;
@@ -87,12 +88,12 @@ static void setup_hard_model(bool beeps)
     for (int i = 0; i < EMU_NUM_ANALOG; i++)
         gui.analog[i] = 10;
     static const u8 muxes[] = {MUX_MULTIPLY, MUX_ADD, MUX_MAX, MUX_MIN, MUX_DELAY, MUX_BEEP, MUX_REPLACE};
-    const int per_channel = 103;
+    const int channel_mixers = 103;
     int slot = 0;
-    for (int i = 0; i < per_channel; i++) {
-        int dest = i * 13 / per_channel;
-        int j = i - (dest * per_channel + 12) / 13;  // position within the channel
-        int last = (i + 1) * 13 / per_channel != dest;
+    for (int i = 0; i < channel_mixers; i++) {
+        int dest = i * 13 / channel_mixers;
+        int j = i - (dest * channel_mixers + 12) / 13;   // position within the channel
+        int last = (i + 1) * 13 / channel_mixers != dest;
         struct Mixer *m = &Model.mixers[slot++];
         m->dest = (u8)dest;
         m->src = VIRT1_SOURCE;
