@@ -104,7 +104,7 @@ void _usleep(u32 usec);                         // sleeps the host thread (virtu
 
 // ---- Buzzer (emu/sound.cpp on the desktop, emu/headless/sound.cpp headless) ----
 void SOUND_Init(void);                                  // opens the audio output if one exists
-void SOUND_SetFrequency(unsigned freq, unsigned volume);// loads the tone table; 0 Hz is a rest
+void SOUND_SetFrequency(unsigned freq, unsigned volume);// notes the tone the next SOUND_Start plays; 0 Hz is a rest
 void SOUND_Start(unsigned msec, u16 (*next_note_cb)(void)); // plays the tone, then asks cb for more
 void SOUND_StartWithoutVibrating(unsigned msec, u16 (*next_note_cb)(void)); // same as SOUND_Start
 void SOUND_Stop(void);                                  // stops the current sound
