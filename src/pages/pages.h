@@ -5,6 +5,8 @@
 #include "common.h"
 #include "config/model.h"
 #include "gui/gui.h"
+#include "config/tx.h"
+#include "services/telemetry.h"
 
 // Page ids: indexes into the page table, in table order.
 enum PageID {
@@ -56,6 +58,47 @@ struct header_only_obj {
     struct guiLabel unused;
 };
 
+#define PAGE_LIST_ROWS 8        // rows of a settings list in view at most
+
+// Objects of the transmitter settings page and of its calibration screens.
+struct tx_configure_obj {
+    struct guiScrollable scrollable;
+    struct guiLabel title[PAGE_LIST_ROWS];
+    struct guiLabel label[PAGE_LIST_ROWS];
+    struct guiTextSelect value[PAGE_LIST_ROWS];
+    struct guiButton button[PAGE_LIST_ROWS];
+    struct guiLabel msg;
+};
+
+// Objects of the telemetry alarm page.
+struct telemconfig_obj {
+    struct guiScrollable scrollable;
+    struct guiLabel idx[PAGE_LIST_ROWS];
+    struct guiTextSelect name[PAGE_LIST_ROWS];
+    struct guiTextSelect gtlt[PAGE_LIST_ROWS];
+    struct guiTextSelect value[PAGE_LIST_ROWS];
+    struct guiLabel msg;
+};
+
+#define TELEMTEST_MAX_HEADER 5
+#define TELEMTEST_MAX_ITEMS 24
+// Objects of the telemetry monitor: the header captions and the items of the rows in view.
+struct telemtest_obj {
+    struct guiLabel header[TELEMTEST_MAX_HEADER];
+    struct guiScrollable scrollable;
+    struct guiLabel item[TELEMTEST_MAX_ITEMS];
+    struct guiLabel msg;
+};
+
+// Objects of the data-logger page.
+struct datalog_obj {
+    struct guiLabel remaining;
+    struct guiScrollable scrollable;
+    struct guiLabel label[PAGE_LIST_ROWS];
+    struct guiTextSelect value[PAGE_LIST_ROWS];
+    struct guiButton button[PAGE_LIST_ROWS];
+};
+
 // Objects of the dialogs, which may open over any page.
 struct dialog_obj {
     struct guiDialog dialog;
@@ -68,6 +111,10 @@ struct page_gui_objs {
         struct menu_obj menu;
         struct splash_obj splash;
         struct header_only_obj header_only;
+        struct tx_configure_obj tx_configure;
+        struct telemconfig_obj telemconfig;
+        struct telemtest_obj telemtest;
+        struct datalog_obj datalog;
     } u;
 };
 extern struct page_gui_objs gui_objs;
@@ -90,10 +137,34 @@ struct mixer_page {
     u32 cur_template;
 };
 
+// Working state of the transmitter settings page: the calibration request and, while calibrating,
+// the calibration as it was (restored on cancel).
+struct tx_configure_page {
+    u8 calibrate;                           // 2: start the calibration on the next tick
+    struct StickCalibration calibration[NUM_STICKS];
+};
+
+// Working state of the telemetry monitor: the values last shown, and what each item in view shows.
+struct telemtest_page {
+    s32 last[TELEMID_LAST + 1];             // by value id
+    u8 item_id[TELEMTEST_MAX_ITEMS];        // value id of each item in view; 0 for captions
+    u8 num_items;                           // items in view
+};
+
+// Working state of the data-logger page.
+struct datalog_page {
+    u8 select_all;                          // the "Select" choice: 0 "None", 1 "All"
+    unsigned remaining;                     // bytes left when last shown
+    u32 next_check;                         // clock time of the next look at the bytes left
+};
+
 // The pages' private working state; each page initialises its member when it is entered.
 union page_mem {
     struct menu_page menu_page;
     struct mixer_page mixer_page;
+    struct tx_configure_page tx_configure_page;
+    struct telemtest_page telemtest_page;
+    struct datalog_page datalog_page;
 };
 extern union page_mem pagemem;
 
@@ -171,6 +242,10 @@ void PAGE_TxConfigureEvent(void);       // refreshes the transmitter settings pa
 void PAGE_TxConfigureExit(void);        // leaves the transmitter settings page
 void PAGE_TelemtestInit(int page);      // shows the telemetry monitor (PAGEID_TELEMMON)
 void PAGE_TelemtestEvent(void);         // refreshes the telemetry monitor's values
+void PAGE_TelemtestModal(void);         // nothing: the monitor has no modal sub-screen
+// Brings up the telemetry monitor for a sounding alarm, unless a telemetry page is shown (refused
+// while a page is modal or a dialog is open).
+void PAGE_ShowTelemetryAlarm(void);
 void PAGE_ChantestInit(int page);       // shows the channel monitor (PAGEID_CHANMON)
 void PAGE_ChantestEvent(void);          // refreshes the channel monitor's bars
 void PAGE_ChantestExit(void);           // leaves the channel monitor

@@ -5,6 +5,7 @@
 
 void PROTOCOL_Load(void) {}
 void PROTOCOL_DeInit(void) {}
+void PROTOCOL_Init(u8 force) { (void)force; }
 
 const char **PROTOCOL_GetOptions(void)
 {

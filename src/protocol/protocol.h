@@ -38,6 +38,7 @@ int PROTOCOL_FindByName(const char *name);     // protocol number of a name (any
 // ---- Manager queries the model file uses ----
 void PROTOCOL_Load(void);               // chooses the handler of Model.protocol
 void PROTOCOL_DeInit(void);             // stops the running protocol
+void PROTOCOL_Init(u8 force);           // (re)starts the model's protocol; force 1 skips the safety check
 const char **PROTOCOL_GetOptions(void); // the active protocol's option table; NULL when it has none
 unsigned PROTOCOL_HasPowerAmp(unsigned proto);  // 1 when the protocol's radio module has a power amplifier
 
