@@ -1,0 +1,335 @@
+// The telemetry alarm page and the telemetry monitor: thresholds and their steps, the screens of each
+// family with fresh, stale and alarmed values, and an alarm set and heard through keys.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string>
+#include <sstream>
+#include <unistd.h>
+#include <gtest/gtest.h>
+#include "support/fixture.h"
+#include "support/screen.h"
+#include "emu/emu.h"
+#include "emu/headless/headless.h"
+#include "target.h"
+#include "config/display.h"
+#include "config/model.h"
+#include "config/tx.h"
+#include "mixer/buttons.h"
+#include "screen/lcd_string.h"
+#include "services/music.h"
+#include "services/telemetry.h"
+#include "gui/gui.h"
+#include "pages/pages.h"
+#include "protocol/protocol.h"
+
+namespace {
+
+class TelemPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root.copy_image();
+        HEADLESS_Reset();
+        FONT_Reset();
+        CONFIG_LoadTx();
+        CONFIG_ReadDisplay();
+        LCD_SetFont(Display.font[DEFAULT_FONT].font);
+        CONFIG_ReadModel(1);            // DEVO with telemetry on
+        TELEMETRY_Init();
+        BUTTON_Init();
+        GUI_Reset();
+        GUI_HandleButtons(1);
+        LCD_Clear(0);
+        Transmitter.splash_delay = 0;
+        PAGE_Init();
+        HEADLESS_ClearTones();
+    }
+    void TearDown() override
+    {
+        // The monitor remembers its screen for the rest of the run: leave it on the first.
+        if (PAGE_GetID() == PAGEID_TELEMMON)
+            press(BUT_LEFT);
+        // The alarm page remembers its row: leave it on the first.
+        Model.protocol = PROTOCOL_DEVO;
+        Model.proto_opts[0] = 0;
+        open(PAGEID_TELEMCFG);
+        GUI_SetSelected(GUI_ScrollableGetNextSelectable(&gui_objs.u.telemconfig.scrollable, nullptr));
+        open(PAGEID_MENU);
+        GUI_Reset();
+        BUTTON_Init();
+        FONT_Reset();
+    }
+    void open(int page)
+    {
+        PAGE_ChangeByID(page, -1);
+        GUI_DrawScreen();
+    }
+    // The main loop's slow work that matters here: the alarms, the page's refresh and the screen.
+    void run(int ms)
+    {
+        for (int i = 0; i < ms; i++) {
+            HEADLESS_Advance(1);
+            BUTTON_Handler();
+            if (HEADLESS_Now() % 100 == 0) {
+                PAGE_Event();
+                TELEMETRY_Alarm();
+                GUI_RefreshScreen();
+            }
+        }
+    }
+    void press(int code, int ms = 100)
+    {
+        gui.buttons |= BUTTON_MASK(code);
+        run(ms);
+        gui.buttons &= ~BUTTON_MASK(code);
+        run(100);
+    }
+    TempRoot root;
+};
+
+const struct guiLabel *monitor_item(int i)
+{
+    return &gui_objs.u.telemtest.item[i];
+}
+
+bool inverted(const struct guiLabel *l)
+{
+    return l->desc.style == Display.font[NORMALBOXNEG_FONT].style;
+}
+
+int run_script(const TempRoot &root, const std::string &name, std::string *out)
+{
+    std::string dir = kx_source_dir() + "/tests/scripts";
+    FILE *f = fopen((dir + "/" + name).c_str(), "r");
+    if (!f)
+        return -1;
+    std::string text;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+        text.append(buf, n);
+    fclose(f);
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof(cwd)) || chdir(dir.c_str()) != 0)
+        return -1;
+    char *obuf = nullptr;
+    size_t olen = 0;
+    FILE *o = open_memstream(&obuf, &olen);
+    int status = HEADLESS_Run(text.c_str(), root.top().c_str(), o, stderr);
+    fclose(o);
+    if (out)
+        *out = obuf ? obuf : "";
+    free(obuf);
+    if (chdir(cwd) != 0)
+        return -1;
+    return status;
+}
+
+} // namespace
+
+// Fresh values in plain boxes, values not received lately inverted.
+TEST_F(TelemPages, DevoMonitorShowsFreshAndStaleValues)
+{
+    TELEMETRY_SetValue(TELEMID_DEVO_VOLT1, 118);
+    TELEMETRY_SetValue(TELEMID_DEVO_TEMP1, 45);
+    TELEMETRY_SetValue(TELEMID_DEVO_RPM1, 1500);
+    open(PAGEID_TELEMMON);
+    run(200);
+    expect_golden_screen("pages", "telem_monitor_devo");
+    // Item 2 is TelemV1 (after the row number and Temp1), item 5 is TelemV2.
+    EXPECT_FALSE(inverted(monitor_item(2)));
+    EXPECT_TRUE(inverted(monitor_item(6)));
+}
+
+// A value in alarm shows inverted on one refresh in four; a stale value stays inverted.
+TEST_F(TelemPages, AlarmedValueBlinksOneTickInFour)
+{
+    Model.telem_alarm[0] = TELEMID_DEVO_VOLT1;
+    Model.telem_alarm_val[0] = 100;
+    Model.telem_flags = 0;
+    TELEMETRY_SetValue(TELEMID_DEVO_VOLT1, 118);
+    open(PAGEID_TELEMMON);
+    run(1000);
+    ASSERT_EQ(1u, TELEMETRY_HasAlarm(TELEMID_DEVO_VOLT1));
+    int shown_inverted = 0;
+    bool golden_taken = false;
+    for (int tick = 0; tick < 8; tick++) {
+        run(100);
+        TELEMETRY_SetUpdated(TELEMID_DEVO_VOLT1);
+        EXPECT_TRUE(inverted(monitor_item(6)));     // TelemV2: never received
+        if (inverted(monitor_item(2))) {
+            shown_inverted++;
+            if (!golden_taken) {
+                expect_golden_screen("pages", "telem_monitor_alarm");
+                golden_taken = true;
+            }
+        }
+    }
+    EXPECT_EQ(2, shown_inverted);
+}
+
+TEST_F(TelemPages, EachFamilyHasItsScreens)
+{
+    struct { int kind; const char *golden; } cases[] = {
+        {TELEMKIND_DSM, "telem_monitor_dsm"},
+        {TELEMKIND_FRSKY, "telem_monitor_frsky"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.golden);
+        TELEMETRY_Init();
+        TELEMETRY_SetType(c.kind);
+        TELEMETRY_SetValue(1, 12);
+        TELEMETRY_SetValue(2, 512);
+        open(PAGEID_TELEMMON);
+        run(200);
+        expect_golden_screen("pages", c.golden);
+    }
+    // Right shows the GPS screen, Right again does nothing there; Left goes back, Left again stays.
+    TELEMETRY_SetValue(TELEMID_GPS_LAT, -123456789);
+    TELEMETRY_SetValue(TELEMID_GPS_ALT, 1234567);
+    press(BUT_RIGHT);
+    expect_golden_screen("pages", "telem_monitor_gps");
+    press(BUT_RIGHT);
+    expect_golden_screen("pages", "telem_monitor_gps");
+    press(BUT_LEFT);
+    expect_golden_screen("pages", "telem_monitor_frsky");
+    press(BUT_LEFT);
+    expect_golden_screen("pages", "telem_monitor_frsky");
+}
+
+TEST_F(TelemPages, WithoutTelemetryBothPagesShowWhy)
+{
+    Model.protocol = PROTOCOL_NONE;
+    open(PAGEID_TELEMMON);
+    run(100);
+    expect_golden_screen("pages", "telem_not_supported");
+    open(PAGEID_TELEMCFG);
+    run(100);
+    expect_golden_screen("pages", "telem_not_supported");
+    Model.protocol = PROTOCOL_DEVO;
+    Model.proto_opts[0] = 2;                    // "Off"
+    open(PAGEID_TELEMCFG);
+    run(100);
+    expect_golden_screen("pages", "telem_turned_off");
+    // Telemetry back: the monitor leaves its message screen.
+    Model.proto_opts[0] = 0;
+    open(PAGEID_TELEMMON);
+    EXPECT_NE(0, gui_objs.u.telemtest.scrollable.item_count);
+}
+
+// Short and long steps of a threshold by the value's range, and the limits of the range.
+TEST_F(TelemPages, ThresholdStepsFollowTheValuesRange)
+{
+    struct { int kind; u8 id; s32 from; int button; int ms; s32 to; } cases[] = {
+        {TELEMKIND_DEVO, TELEMID_DEVO_RPM1, 1000, BUT_RIGHT, 100, 1050},     // minimum 120: 50 / 500
+        {TELEMKIND_DEVO, TELEMID_DEVO_RPM1, 1000, BUT_RIGHT, 550, 1500},
+        {TELEMKIND_DEVO, TELEMID_DEVO_RPM1, 150, BUT_LEFT, 100, 120},        // not below the minimum
+        {TELEMKIND_DEVO, TELEMID_DEVO_VOLT1, 110, BUT_RIGHT, 100, 111},      // maximum 999: 1 / 10
+        {TELEMKIND_DEVO, TELEMID_DEVO_VOLT1, 110, BUT_LEFT, 550, 100},
+        {TELEMKIND_DEVO, TELEMID_DEVO_VOLT1, 999, BUT_RIGHT, 100, 999},
+        {TELEMKIND_FRSKY, TELEMID_FRSKY_VOLT2, 500, BUT_RIGHT, 100, 510},    // maximum 8538: 10 / 100
+        {TELEMKIND_FRSKY, TELEMID_FRSKY_VOLT2, 500, BUT_RIGHT, 550, 600},
+        {TELEMKIND_FRSKY, TELEMID_FRSKY_RSSI, 999, BUT_RIGHT, 100, 1000},    // maximum 60000: by level
+        {TELEMKIND_FRSKY, TELEMID_FRSKY_RSSI, 1000, BUT_RIGHT, 100, 1010},
+        {TELEMKIND_FRSKY, TELEMID_FRSKY_RSSI, 1000, BUT_LEFT, 100, 999},
+        {TELEMKIND_FRSKY, TELEMID_FRSKY_RSSI, 10000, BUT_RIGHT, 100, 10100},
+        {TELEMKIND_FRSKY, TELEMID_FRSKY_RSSI, 10000, BUT_LEFT, 100, 9990},
+        {TELEMKIND_FRSKY, TELEMID_FRSKY_RSSI, 10000, BUT_RIGHT, 550, 11000},
+        {TELEMKIND_FRSKY, TELEMID_FRSKY_LRSSI, -10, BUT_RIGHT, 100, -10},    // negative range, at its top
+    };
+    bool first = true;
+    for (auto &c : cases) {
+        TELEMETRY_SetType(c.kind);
+        Model.telem_alarm[0] = c.id;
+        Model.telem_alarm_val[0] = c.from;
+        open(PAGEID_TELEMCFG);  // on the row it was left on
+        if (first) {
+            press(BUT_DOWN);
+            press(BUT_DOWN);    // the threshold of alarm 1
+            first = false;
+        }
+        press(c.button, c.ms);
+        EXPECT_EQ(c.to, Model.telem_alarm_val[0]) << "id " << (int)c.id << " from " << c.from;
+    }
+}
+
+TEST_F(TelemPages, ChoosingAValueAndADirection)
+{
+    open(PAGEID_TELEMCFG);
+    // No value: the threshold shows "----" and cannot be stepped.
+    press(BUT_DOWN);
+    press(BUT_DOWN);
+    press(BUT_RIGHT);
+    EXPECT_EQ(0, Model.telem_alarm_val[0]);
+    press(BUT_UP);
+    press(BUT_UP);
+    // A value: its threshold is brought into its range.
+    press(BUT_RIGHT);
+    EXPECT_EQ(TELEMID_DEVO_VOLT1, Model.telem_alarm[0]);
+    EXPECT_EQ(2, Model.telem_alarm_val[0]);
+    press(BUT_LEFT);
+    EXPECT_EQ(0, Model.telem_alarm[0]);
+    press(BUT_LEFT);
+    EXPECT_EQ(0, Model.telem_alarm[0]);
+    // The direction: Left chooses "<=" (bit set), Right ">"; pressing it plays the alarm's sound.
+    press(BUT_DOWN);
+    press(BUT_LEFT);
+    EXPECT_EQ(1, Model.telem_flags & 1);
+    press(BUT_RIGHT);
+    EXPECT_EQ(0, Model.telem_flags & 1);
+    HEADLESS_ClearTones();
+    press(BUT_ENTER);
+    ASSERT_GE(HEADLESS_ToneCount(), 1);
+    EXPECT_EQ(MUSIC_NoteFrequency("c2"), HEADLESS_Tone(0)->freq);      // telem_alarm1's first note
+    press(BUT_EXIT);
+    EXPECT_EQ(PAGEID_MENU, PAGE_GetID());
+}
+
+TEST_F(TelemPages, AnAlarmBringsUpTheMonitorExceptOnTheTelemetryPages)
+{
+    struct { int from; int expected; } cases[] = {
+        {PAGEID_TXCFG, PAGEID_TELEMMON},
+        {PAGEID_TELEMCFG, PAGEID_TELEMCFG},
+        {PAGEID_TELEMMON, PAGEID_TELEMMON},
+    };
+    for (auto &c : cases) {
+        open(c.from);
+        PAGE_ShowTelemetryAlarm();
+        EXPECT_EQ(c.expected, PAGE_GetID()) << c.from;
+    }
+    open(PAGEID_TXCFG);
+    PAGE_SetModal(1);
+    PAGE_ShowTelemetryAlarm();
+    EXPECT_EQ(PAGEID_TXCFG, PAGE_GetID());
+    PAGE_SetModal(0);
+}
+
+// Through keys: alarm 1 on TelemV1 above 0.5 V, heard while 11.8 V is received, quiet at 0.3 V.
+TEST(TelemAlarmScript, SetThroughKeysAndHeard)
+{
+    TempRoot root;
+    root.copy_image();
+    std::string out;
+    ASSERT_EQ(0, run_script(root, "telem_alarm.kxr", &out));
+    EXPECT_EQ(TELEMID_DEVO_VOLT1, Model.telem_alarm[0]);
+    EXPECT_EQ(5, Model.telem_alarm_val[0]);
+    // The script's waits and presses put the 11.8 V reading at 7000 ms and the 0.3 V one at 11500 ms.
+    const unsigned high_at = 7000, low_at = 11500;
+    int c2 = MUSIC_NoteFrequency("c2");
+    std::vector<unsigned> motifs;       // start of each first note of the alarm's motif
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        unsigned start, freq, vol, ms;
+        if (sscanf(line.c_str(), "tone %u ms %u Hz volume %u for %u ms", &start, &freq, &vol, &ms) != 4)
+            continue;
+        // The motif is two notes 200 ms apart; a start 1 s after the last one begins a new motif.
+        if ((int)freq == c2 && ms == 150 && start >= high_at && (motifs.empty() || start >= motifs.back() + 1000))
+            motifs.push_back(start);
+    }
+    ASSERT_GE(motifs.size(), 2u) << out;
+    EXPECT_LT(motifs[0], high_at + 700);        // checked every 600 ms
+    EXPECT_GE(motifs[1] - motifs[0], 2000u);    // repeated no sooner than every 2 s
+    for (unsigned m : motifs)
+        EXPECT_LT(m, low_at + 600) << "sounding after the reading dropped";
+}
