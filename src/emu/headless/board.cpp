@@ -6,6 +6,7 @@
 #include "emu/emu.h"
 #include "emu/headless/headless.h"
 #include "emu/headless/runner.h"
+#include "emu/radio/capture.h"
 
 static u32 vtime;
 static u32 start_time;
@@ -26,7 +27,7 @@ void HEADLESS_Reset(void)
         msec_cbtime[i] = 0;
     CLOCK_ClearTimerCallback();
     EMU_ResetState();
-    emu_spi_log.count = 0;
+    EMURADIO_Reset();
     HEADLESS_ClearTones();
 }
 
