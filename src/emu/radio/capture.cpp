@@ -57,7 +57,7 @@ void power_on_all(void)
 
 u32 now_us(void)
 {
-    return CLOCK_getms() * 1000u;
+    return CLOCK_getus();
 }
 
 EventRec *new_event(int kind, int chip)
