@@ -56,11 +56,3 @@ const char *EMU_StickName(int input);   // "RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT
 // Hooks each board provides to the shared files.
 void EMUBOARD_ProcessEvents(void);      // lets the window toolkit handle pending events (headless: nothing)
 void EMUBOARD_Repaint(void);            // asks the window to show the screen memory (headless: nothing)
-
-// Bytes sent on the radio bus, in order (the count keeps going past the log's size).
-#define EMU_SPI_LOG_SIZE 65536
-struct EmuSpiLog {
-    u32 count;
-    u8 bytes[EMU_SPI_LOG_SIZE];
-};
-extern struct EmuSpiLog emu_spi_log;

@@ -133,7 +133,6 @@ void fempty(FILE *fh)
 }
 
 void SPI_ProtoInit(void) {}
-u8 PROTOSPI_read3wire(void) { return 0; }
 int SPI_ConfigSwitch(unsigned csn_high, unsigned csn_low) { (void)csn_high; (void)csn_low; return 1; }
 int SPI_ProtoGetPinConfig(int module, int state) { (void)module; (void)state; return 0; }
 void SPI_AVRProgramInit(void) {}

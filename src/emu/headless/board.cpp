@@ -8,6 +8,7 @@
 #include "emu/emu.h"
 #include "emu/headless/headless.h"
 #include "emu/headless/runner.h"
+#include "emu/radio/capture.h"
 
 static u64 vtime_us;                    // the virtual clock; milliseconds are vtime_us / 1000
 static u32 start_time;
@@ -29,7 +30,7 @@ void HEADLESS_Reset(void)
     CLOCK_ClearTimerCallback();
     EMU_ResetState();
     EMU_SetSupplyVoltage(EMU_SUPPLY_MV);
-    emu_spi_log.count = 0;
+    EMURADIO_Reset();
     HEADLESS_ClearTones();
 }
 

@@ -16,6 +16,7 @@
 #include "emu/headless/headless.h"
 #include "emu/headless/runner.h"
 #include "emu/headless/fontsheet.h"
+#include "emu/radio/capture.h"
 #include "mixer/inputs.h"
 #include "mixer/mixer.h"
 #include "services/telemetry.h"
@@ -28,6 +29,7 @@ enum CmdKind { C_WAIT, C_DOWN, C_UP, C_KEY, C_SHOT, C_EXPECT_SHOT, C_PRINT_INPUT
                C_BATTERY,
                C_TELEMETRY,
                C_PRINT_TELEMETRY,
+               C_RADIO,
 };
 
 struct Cmd {
@@ -36,6 +38,7 @@ struct Cmd {
     long a = 0, b = 0, tol = 0;         // numbers: wait ms, button bit, channel, value, scale
     std::string text;                   // file or input name
     std::vector<std::pair<int, int>> keys; // key code, shift
+    std::vector<std::string> words;     // a radio command as written
 };
 
 struct Run {
@@ -211,6 +214,12 @@ bool parse_script(const char *script, std::vector<Cmd> *cmds, FILE *err)
                 return bad("usage: fontsheet");
             c.kind = C_FONTSHEET;
             cmds->push_back(c);
+        } else if (std::string why; EMURADIO_ParseCommand(t, &why) >= 0) {
+            if (!EMURADIO_ParseCommand(t, &why))
+                return bad(why);
+            c.kind = C_RADIO;
+            c.words = t;
+            cmds->push_back(c);
         } else if (op == "print") {
             if (t.size() != 2 || (t[1] != "inputs" && t[1] != "channels" && t[1] != "tones" && t[1] != "telemetry"))
                 return bad("usage: print inputs | print channels | print tones | print telemetry");
@@ -304,6 +313,12 @@ bool exec(const Cmd &c)
         }
         break;
     }
+    case C_RADIO: {
+        std::string why;
+        if (!EMURADIO_RunCommand(c.words, R.cwd, R.out, &why))
+            return fail(c.line, why);
+        break;
+    }
     case C_FONTSHEET:
         HEADLESS_DrawFontSheet();
         break;
@@ -382,6 +397,7 @@ int RUNNER_Step(void)
     if (R.wait_left)
         R.wait_left--;
     HEADLESS_Tick();
+    EMURADIO_FlushCapture();
     return ran;
 }
 
@@ -423,6 +439,7 @@ int HEADLESS_Run(const char *script, const char *root, FILE *out, FILE *err)
         status = jumped - 1;
     }
     R.active = false;
+    EMURADIO_FlushCapture();
     fflush(out);
     if (chdir(cwd) != 0)
         status = 1;
