@@ -251,6 +251,19 @@ TEST_F(Pages, LongPressHeldAcrossAPageChangeDoesNotRepeat)
     EXPECT_EQ(PAGEID_TIMER, PAGE_GetID());
 }
 
+// Exit held in a sub-menu goes up one level only: the page its press opened gets no long presses
+// of that press.
+TEST_F(Pages, ExitHeldInASubMenuGoesUpOneLevel)
+{
+    start_on_main();
+    press(BUT_ENTER);
+    press(BUT_ENTER);            // model menu
+    ASSERT_EQ(7, gui_objs.u.menu.scrollable.item_count);
+    press(BUT_EXIT, 600);
+    EXPECT_EQ(PAGEID_MENU, PAGE_GetID());
+    EXPECT_EQ(4, gui_objs.u.menu.scrollable.item_count);
+}
+
 TEST_F(Pages, LongPressesAreNoQuickPagesAfterTheMenu)
 {
     start_on_main();
