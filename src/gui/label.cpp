@@ -37,14 +37,14 @@ struct guiObject *GUI_CreateLabelBox(struct guiLabel *label, u16 x, u16 y, u16 w
     obj->box.width = width;
     obj->box.height = height;
     if (width == 0 || height == 0) {
-        label->autosize = 1;
+        label->autosize = (width == 0 ? LABEL_FIT_WIDTH : 0) | (height == 0 ? LABEL_FIT_HEIGHT : 0);
         if (label->desc.style != STYLE_UNDERLINE)
             label->desc.style = STYLE_NONE;
         u16 w, h;
         text_box_size(label_text(label), label->desc.font, &w, &h);
-        // Either side 0 fits the whole box to the text, as every later draw does.
-        obj->box.width = w;
-        obj->box.height = h;
+        // A zero side follows the text; a given side stays (a menu row keeps its line height).
+        obj->box.width = width ? width : w;
+        obj->box.height = height ? height : h;
     }
     if (pressCallback)
         obj->flags |= OBJ_SELECTABLE;
@@ -128,6 +128,10 @@ void GUI_DrawLabel(struct guiObject *obj)
         // The box follows the text: clear what the old box covered when the text changed size.
         u16 w, h;
         text_box_size(str, label->desc.font, &w, &h);
+        if (!(label->autosize & LABEL_FIT_WIDTH))
+            w = obj->box.width;
+        if (!(label->autosize & LABEL_FIT_HEIGHT))
+            h = obj->box.height;
         if (w != obj->box.width || h != obj->box.height) {
             GUI_DrawBackground(obj->box.x, obj->box.y, obj->box.width, obj->box.height);
             obj->box.width = w;

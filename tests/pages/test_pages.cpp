@@ -153,6 +153,21 @@ TEST_F(Pages, ModelMenuRowsFollowTheMixerMode)
     }
 }
 
+// Each row's entry is as high as the row and level with its number, so the highlight covers the row.
+TEST_F(Pages, MenuRowsAreLineHighAndLevel)
+{
+    start_on_main();
+    press(BUT_ENTER);
+    int rows = gui_objs.u.menu.scrollable.item_count;
+    ASSERT_EQ(4, rows);
+    for (int r = 0; r < rows; r++) {
+        const struct guiObject &idx = gui_objs.u.menu.idx[r].header, &name = gui_objs.u.menu.name[r].header;
+        EXPECT_EQ(idx.box.y, name.box.y) << r;
+        EXPECT_EQ(Display.metrics.line_height, name.box.height) << r;
+        EXPECT_EQ(idx.box.height, name.box.height) << r;
+    }
+}
+
 // The model menu remembered on its seventh row, then the model switched to standard mode (five rows).
 TEST_F(Pages, RememberedRowBeyondAShorterMenuStillSelectsARow)
 {
