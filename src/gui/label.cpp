@@ -112,8 +112,11 @@ void GUI_DrawLabelHelper(u16 obj_x, u16 obj_y, u16 obj_w, u16 obj_h, const char 
     if (ty < y)
         ty = y;
     if (style == STYLE_UNDERLINE) {
+        // The line goes below the text where the box has a row for it, so it never covers the
+        // descenders of the fonts' last row; a box fitted to the text has it on the text's last row.
         tx--;
-        LCD_DrawFastHLine(tx < 0 ? 0 : tx, ty + txt_h - 1, w, GUI_INK);
+        int line_y = ty + txt_h < y + h ? ty + txt_h : ty + txt_h - 1;
+        LCD_DrawFastHLine(tx < 0 ? 0 : tx, line_y, w, GUI_INK);
     }
     u16 color = (style == STYLE_INVERTED || is_selected) ? (u16)~desc->font_color : desc->font_color;
     LCD_SetFontColor(color);

@@ -45,6 +45,19 @@ TEST_F(GuiTest, LabelStylesDrawTheirBoxes)
     EXPECT_EQ(2, presses);
 }
 
+// A header's underline (a 10-row box, 8-row text from row 1) lies below the descenders, not on them.
+TEST_F(GuiTest, UnderlineLiesBelowTheDescenders)
+{
+    static struct guiLabel label;
+    struct LabelDesc d = style(STYLE_UNDERLINE);
+    GUI_CreateLabelBox(&label, 0, 0, 40, 10, &d, NULL, NULL, "gpq");
+    GUI_DrawScreen();
+    EXPECT_EQ(40, ink_count(0, 9, 128, 1));
+    int descenders = ink_count(0, 8, 128, 1);
+    EXPECT_GT(descenders, 0);
+    EXPECT_LT(descenders, 12);
+}
+
 TEST_F(GuiTest, FittedLabelFollowsItsText)
 {
     static struct guiLabel label;
