@@ -10,6 +10,7 @@
 #include "emu/headless/headless.h"
 #include "target.h"
 #include "config/display.h"
+#include "config/ini.h"
 #include "config/model.h"
 #include "config/tx.h"
 #include "mixer/buttons.h"
@@ -331,6 +332,26 @@ TEST_F(Pages, WelcomePageWaitsBehindADialog)
 }
 
 // An image as wide as the screen leaves no border and is not shown; the version text still is.
+// A model file that could not be read is reported once over the welcome page; Enter closes the
+// report and the pages go on.
+TEST_F(Pages, UnreadableModelFileIsReportedOnce)
+{
+    CONFIG_SetReadFault("models/model1.ini");
+    CONFIG_ReadModel(1);
+    CONFIG_SetReadFault(NULL);
+    Transmitter.splash_delay = 5;
+    start();
+    ASSERT_TRUE(GUI_IsModal());
+    expect_screen("unreadable_model");
+    press(BUT_ENTER);
+    EXPECT_FALSE(GUI_IsModal());
+    run(800);
+    EXPECT_EQ(PAGEID_MAIN, PAGE_GetID());
+    EXPECT_FALSE(GUI_IsModal());
+    CONFIG_ReadModel(1);        // readable again: later starts show no report
+    EXPECT_FALSE(CONFIG_ModelUnreadable());
+}
+
 TEST_F(Pages, WelcomeImageTooLargeIsLeftOut)
 {
     std::string bmp(70 + 128 * 2 * 20, '\0');
