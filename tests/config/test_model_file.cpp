@@ -256,7 +256,11 @@ int faulty_line(const std::string &path)
 class ModelFile : public ::testing::Test {
 protected:
     void SetUp() override { reset_transmitter(); }
-    void TearDown() override { CONFIG_SetSaveInterrupt(0); }
+    void TearDown() override
+    {
+        CONFIG_SetSaveInterrupt(0);
+        CONFIG_SetReadFault(NULL);
+    }
     TempRoot root;
 };
 
@@ -415,6 +419,41 @@ TEST_F(ModelFile, InterruptedSaveKeepsThePreviousFile)
     EXPECT_EQ(before, root.read("models/model1.ini"));
     CONFIG_ReadModel(1);
     EXPECT_STREQ("Precious", Model.name);
+}
+
+// A model file that exists but cannot be read (an I/O error, unlike a missing one) loads as the
+// default model and is never written over, by a save when changed or by a direct write; loading
+// another model ends that.
+TEST_F(ModelFile, UnreadableModelFileIsNeverWrittenOver)
+{
+    root.write("models/model1.ini", "name=Precious\n");
+    root.write("models/model2.ini", "name=Other\n");
+    CONFIG_SetReadFault("models/model1.ini");
+    CONFIG_ReadModel(1);
+    EXPECT_TRUE(CONFIG_ModelUnreadable());
+    EXPECT_STREQ("Model1", Model.name);
+    strcpy(Model.name, "Changed");
+    EXPECT_EQ(0, CONFIG_SaveModelIfNeeded());
+    EXPECT_EQ(0, CONFIG_WriteModel(1));
+    EXPECT_EQ("name=Precious\n", root.read("models/model1.ini"));
+    EXPECT_FALSE(root.exists("models/model1.tmp"));
+    EXPECT_EQ(1, CONFIG_WriteModel(3));                 // another file may still be written
+
+    CONFIG_ReadModel(2);
+    EXPECT_FALSE(CONFIG_ModelUnreadable());
+    CONFIG_ReadModel(4);                                // missing: no fault
+    EXPECT_FALSE(CONFIG_ModelUnreadable());
+    EXPECT_EQ(1, CONFIG_WriteModel(4));
+}
+
+// A read error after the first lines (a directory read as a file fails at once) is unreadable too.
+TEST_F(ModelFile, DirectoryInPlaceOfTheModelFileIsUnreadable)
+{
+    std::filesystem::create_directories(root.root() + "/models/model5.ini");
+    CONFIG_ReadModel(5);
+    EXPECT_TRUE(CONFIG_ModelUnreadable());
+    EXPECT_EQ(0, CONFIG_WriteModel(5));
+    EXPECT_TRUE(std::filesystem::is_directory(root.root() + "/models/model5.ini"));
 }
 
 TEST_F(ModelFile, WriteFailsWhenTheFileCannotBeCreated)

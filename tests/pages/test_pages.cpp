@@ -10,6 +10,7 @@
 #include "emu/headless/headless.h"
 #include "target.h"
 #include "config/display.h"
+#include "config/ini.h"
 #include "config/model.h"
 #include "config/tx.h"
 #include "mixer/buttons.h"
@@ -153,6 +154,21 @@ TEST_F(Pages, ModelMenuRowsFollowTheMixerMode)
     }
 }
 
+// Each row's entry is as high as the row and level with its number, so the highlight covers the row.
+TEST_F(Pages, MenuRowsAreLineHighAndLevel)
+{
+    start_on_main();
+    press(BUT_ENTER);
+    int rows = gui_objs.u.menu.scrollable.item_count;
+    ASSERT_EQ(4, rows);
+    for (int r = 0; r < rows; r++) {
+        const struct guiObject &idx = gui_objs.u.menu.idx[r].header, &name = gui_objs.u.menu.name[r].header;
+        EXPECT_EQ(idx.box.y, name.box.y) << r;
+        EXPECT_EQ(Display.metrics.line_height, name.box.height) << r;
+        EXPECT_EQ(idx.box.height, name.box.height) << r;
+    }
+}
+
 // The model menu remembered on its seventh row, then the model switched to standard mode (five rows).
 TEST_F(Pages, RememberedRowBeyondAShorterMenuStillSelectsARow)
 {
@@ -251,6 +267,19 @@ TEST_F(Pages, LongPressHeldAcrossAPageChangeDoesNotRepeat)
     EXPECT_EQ(PAGEID_TIMER, PAGE_GetID());
 }
 
+// Exit held in a sub-menu goes up one level only: the page its press opened gets no long presses
+// of that press.
+TEST_F(Pages, ExitHeldInASubMenuGoesUpOneLevel)
+{
+    start_on_main();
+    press(BUT_ENTER);
+    press(BUT_ENTER);            // model menu
+    ASSERT_EQ(7, gui_objs.u.menu.scrollable.item_count);
+    press(BUT_EXIT, 600);
+    EXPECT_EQ(PAGEID_MENU, PAGE_GetID());
+    EXPECT_EQ(4, gui_objs.u.menu.scrollable.item_count);
+}
+
 TEST_F(Pages, LongPressesAreNoQuickPagesAfterTheMenu)
 {
     start_on_main();
@@ -303,6 +332,26 @@ TEST_F(Pages, WelcomePageWaitsBehindADialog)
 }
 
 // An image as wide as the screen leaves no border and is not shown; the version text still is.
+// A model file that could not be read is reported once over the welcome page; Enter closes the
+// report and the pages go on.
+TEST_F(Pages, UnreadableModelFileIsReportedOnce)
+{
+    CONFIG_SetReadFault("models/model1.ini");
+    CONFIG_ReadModel(1);
+    CONFIG_SetReadFault(NULL);
+    Transmitter.splash_delay = 5;
+    start();
+    ASSERT_TRUE(GUI_IsModal());
+    expect_screen("unreadable_model");
+    press(BUT_ENTER);
+    EXPECT_FALSE(GUI_IsModal());
+    run(800);
+    EXPECT_EQ(PAGEID_MAIN, PAGE_GetID());
+    EXPECT_FALSE(GUI_IsModal());
+    CONFIG_ReadModel(1);        // readable again: later starts show no report
+    EXPECT_FALSE(CONFIG_ModelUnreadable());
+}
+
 TEST_F(Pages, WelcomeImageTooLargeIsLeftOut)
 {
     std::string bmp(70 + 128 * 2 * 20, '\0');
