@@ -22,7 +22,7 @@
 namespace {
 
 enum CmdKind { C_WAIT, C_DOWN, C_UP, C_KEY, C_SHOT, C_EXPECT_SHOT, C_PRINT_INPUTS, C_PRINT_CHANNELS, C_PRINT_TONES,
-               C_EXPECT_CHANNEL, C_EXPECT_INPUT, C_FONTSHEET };
+               C_EXPECT_CHANNEL, C_EXPECT_INPUT, C_FONTSHEET, C_PRINT_WIRED };
 
 struct Cmd {
     CmdKind kind;
@@ -187,9 +187,13 @@ bool parse_script(const char *script, std::vector<Cmd> *cmds, FILE *err)
                 return bad("usage: fontsheet");
             c.kind = C_FONTSHEET;
             cmds->push_back(c);
+        } else if (op == "print" && t.size() == 2 && (t[1] == "ppm" || t[1] == "usb")) {
+            c.kind = C_PRINT_WIRED;
+            c.a = t[1] == "usb";
+            cmds->push_back(c);
         } else if (op == "print") {
             if (t.size() != 2 || (t[1] != "inputs" && t[1] != "channels" && t[1] != "tones"))
-                return bad("usage: print inputs | print channels | print tones");
+                return bad("usage: print inputs | print channels | print tones | print ppm | print usb");
             c.kind = t[1] == "inputs" ? C_PRINT_INPUTS : t[1] == "channels" ? C_PRINT_CHANNELS : C_PRINT_TONES;
             cmds->push_back(c);
         } else if (op == "expect" && t.size() >= 2 && t[1] == "channel") {
@@ -288,6 +292,9 @@ bool exec(const Cmd &c)
             fprintf(R.out, "tone %u ms %u Hz volume %u for %u ms\n", (unsigned)t->start_ms, (unsigned)t->freq,
                     (unsigned)t->volume, (unsigned)t->msec);
         }
+        break;
+    case C_PRINT_WIRED:
+        EMU_PrintWired(R.out, (int)c.a);
         break;
     case C_EXPECT_CHANNEL: {
         long v = Channels[c.a - 1];
