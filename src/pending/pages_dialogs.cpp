@@ -10,6 +10,7 @@
 
 #define DLG_TEXT_SIZE 64
 static struct guiObject *dialog;
+static enum { DLG_WARNING, DLG_SAFETY, DLG_BINDING } dialog_kind;
 static u32 dialogcrc;
 static u64 safety_enabled = ~(u64)0;    // sources whose unsafe position is still reported
 static char dlg_string[DLG_TEXT_SIZE];
@@ -94,8 +95,11 @@ void PAGE_ShowSafetyDialog(void)
         safety_text[0] = 0;
         dialog = GUI_CreateDialog(&gui_objs.dialog.dialog, 2, 5, 124, 54, NULL, safety_string_cb, safety_ok, dtOk,
                                   NULL);
+        dialog_kind = DLG_SAFETY;
         return;
     }
+    if (dialog_kind != DLG_SAFETY)
+        return;         // another dialog first
     if (!unsafe) {
         DialogClose(dialog, 0);
         safety_confirm();
@@ -120,7 +124,7 @@ static void bind_ok(u8 result, void *data)
 
 void PAGE_ShowBindingDialog(u8 update_only)
 {
-    if (update_only && !open_dialog())
+    if (open_dialog() ? dialog_kind != DLG_BINDING : update_only)
         return;
     char name[10];
     strlcpy(name, Model.name, sizeof(name));
@@ -134,13 +138,14 @@ void PAGE_ShowBindingDialog(u8 update_only)
             GUI_Redraw(dialog);
     } else {
         dialog = GUI_CreateDialog(&gui_objs.dialog.dialog, 2, 2, 124, 60, NULL, NULL, bind_ok, dtOk, bind_text);
+        dialog_kind = DLG_BINDING;
     }
     dialogcrc = crc;
 }
 
 void PAGE_CloseBindingDialog(void)
 {
-    if (open_dialog())
+    if (open_dialog() && dialog_kind == DLG_BINDING)
         DialogClose(dialog, 0);
 }
 
@@ -152,6 +157,7 @@ void PAGE_ShowWarning(const char *message)
         return;
     strlcpy(dlg_string, message, sizeof(dlg_string));
     dialog = GUI_CreateDialog(&gui_objs.dialog.dialog, 5, 5, 118, 54, NULL, NULL, closed, dtOk, dlg_string);
+    dialog_kind = DLG_WARNING;
 }
 
 void PAGE_ShowModuleDialog(const char **names)

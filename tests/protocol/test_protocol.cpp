@@ -161,6 +161,21 @@ TEST_F(ProtocolTest, BindingDialogOkEndsBinding)
     EXPECT_EQ(STATE_LOADED | STATE_RUNNING, PROTOCOL_State());
 }
 
+// The binding dialog refreshes and closes only itself: a warning opened before it stays.
+TEST_F(ProtocolTest, BindingLeavesAnotherDialogAlone)
+{
+    use_fake(PROTOCOL_FLYSKY);
+    PROTOCOL_Init(0);
+    PAGE_ShowWarning("Battery too low,\ncan't save!");
+    PROTOCOL_Bind();
+    PROTOCOL_CheckDialogs();
+    EXPECT_STREQ("Battery too low,\ncan't save!", dialog_text());
+    PROTOCOL_SetBindState(0);
+    PROTOCOL_CheckDialogs();
+    EXPECT_TRUE(PAGE_DialogVisible());
+    EXPECT_STREQ("Battery too low,\ncan't save!", dialog_text());
+}
+
 TEST(ProtocolSticks, MovementIsMoreThan3000InAll)
 {
     struct { s32 ele0, ail0, ele, ail; u8 moved; } cases[] = {

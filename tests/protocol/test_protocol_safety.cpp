@@ -1,5 +1,6 @@
 // The start-up safety check: its edges per setting, the throttle entry per channel order, and the
 // channel order lookup.
+#include <string>
 #include "test_protocol_fixture.h"
 
 namespace {
@@ -9,6 +10,13 @@ struct SafetyCase {
     s32 value;          // channel scale; the check compares whole percent, truncated toward zero
     bool unsafe;
 };
+
+std::string safety_case_name(const ::testing::TestParamInfo<SafetyCase> &info)
+{
+    static const char *const names[] = {"none", "min", "zero", "max"};
+    s32 v = info.param.value;
+    return std::string(names[info.param.setting]) + (v < 0 ? "_minus" : "_") + std::to_string(v < 0 ? -v : v);
+}
 
 class ProtocolSafety : public ProtocolTest, public ::testing::WithParamInterface<SafetyCase> {};
 
@@ -33,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ProtocolSafety, ::testing::Values(
     SafetyCase{SAFE_ZERO, 0, false}, SafetyCase{SAFE_ZERO, -199, false}, SafetyCase{SAFE_ZERO, 199, false},
     SafetyCase{SAFE_ZERO, -200, true}, SafetyCase{SAFE_ZERO, 200, true}, SafetyCase{SAFE_ZERO, 10000, true},
     SafetyCase{SAFE_MAX, 10000, false}, SafetyCase{SAFE_MAX, 9900, false}, SafetyCase{SAFE_MAX, 9899, true},
-    SafetyCase{SAFE_MAX, -10000, true}, SafetyCase{SAFE_NONE, 0, false}));
+    SafetyCase{SAFE_MAX, -10000, true}, SafetyCase{SAFE_NONE, 0, false}), safety_case_name);
 
 // Entry 0 checks the channel the protocol expects the throttle on: Ch1 for the DSM order, Ch3 for the
 // others and for protocols without an order.
