@@ -32,6 +32,7 @@ enum CmdKind { C_WAIT, C_DOWN, C_UP, C_KEY, C_SHOT, C_EXPECT_SHOT, C_PRINT_INPUT
                C_PRINT_TELEMETRY,
                C_RADIO,
                C_SETTLE,
+               C_PRINT_WIRED,
 };
 
 struct Cmd {
@@ -252,9 +253,13 @@ bool parse_script(const std::string &script, std::vector<Cmd> *cmds, FILE *err)
             c.kind = C_RADIO;
             c.words = t;
             cmds->push_back(c);
+        } else if (op == "print" && t.size() == 2 && (t[1] == "ppm" || t[1] == "usb")) {
+            c.kind = C_PRINT_WIRED;
+            c.a = t[1] == "usb";
+            cmds->push_back(c);
         } else if (op == "print") {
             if (t.size() != 2 || (t[1] != "inputs" && t[1] != "channels" && t[1] != "tones" && t[1] != "telemetry"))
-                return bad("usage: print inputs | print channels | print tones | print telemetry");
+                return bad("usage: print inputs | print channels | print tones | print telemetry | print ppm | print usb");
             c.kind = t[1] == "inputs" ? C_PRINT_INPUTS : t[1] == "channels" ? C_PRINT_CHANNELS
                      : t[1] == "tones" ? C_PRINT_TONES : C_PRINT_TELEMETRY;
             cmds->push_back(c);
@@ -389,6 +394,9 @@ bool exec(const Cmd &c)
             if (*TELEMETRY_Name(buf, id) && (TELEMETRY_GetValue(id) || TELEMETRY_IsUpdated(id)))
                 fprintf(R.out, "%s %s\n", buf, TELEMETRY_GetValueStr(text, id));
         }
+        break;
+    case C_PRINT_WIRED:
+        EMU_PrintWired(R.out, (int)c.a);
         break;
     case C_EXPECT_CHANNEL: {
         long long v = Channels[c.a - 1];
