@@ -4,6 +4,7 @@
 #include <string.h>
 #include "target.h"
 #include "emu/emu.h"
+#include "emu/headless/guard.h"
 #include "emu/headless/headless.h"
 #include "emu/headless/runner.h"
 
@@ -38,8 +39,11 @@ void HEADLESS_Tick(void)
 {
     vtime++;
     HEADLESS_SoundTick();
-    if (clock_running && vtime - clock_start >= 100)
+    if (clock_running && vtime - clock_start >= 100) {
+        HEADLESS_HandlerEnter();
         ALARMhandler();
+        HEADLESS_HandlerLeave();
+    }
 }
 
 void HEADLESS_Advance(u32 ms)
