@@ -35,7 +35,7 @@ void medium_priority_cb(void);                  // the 5 ms work: one mixer run
 
 // ---- Power ----
 void PWR_Init(void);                    // nothing
-u16 PWR_ReadVoltage(void);              // returns the supply voltage in mV (5100)
+u16 PWR_ReadVoltage(void);              // returns the supply voltage in mV (5100 unless a headless run sets it)
 int PWR_CheckPowerSwitch(void);         // processes pending window events; returns nonzero once powered off
 void PWR_Shutdown(void);                // ends the process (status 0); does not return
 void PWR_Sleep(void);                   // lets the board wait up to 0.1 s for events, then returns
@@ -52,7 +52,7 @@ void LCD_DrawStop(void);                                // marks the screen chan
 void LCD_ForceUpdate(void);                             // shows a changed screen in the window
 void LCD_Contrast(unsigned contrast);                   // nothing
 void BACKLIGHT_Init(void);                              // nothing
-void BACKLIGHT_Brightness(unsigned brightness);         // nothing
+void BACKLIGHT_Brightness(unsigned brightness);         // records the level (nothing to see)
 
 // ---- Buttons, sticks and switches (emu/channels.cpp) ----
 u32 ScanButtons(void);                  // returns one bit per held button (bit n-1 = button code n)
@@ -104,7 +104,7 @@ void _usleep(u32 usec);                         // sleeps the host thread (virtu
 
 // ---- Buzzer (emu/sound.cpp on the desktop, emu/headless/sound.cpp headless) ----
 void SOUND_Init(void);                                  // opens the audio output if one exists
-void SOUND_SetFrequency(unsigned freq, unsigned volume);// loads the tone table; 0 Hz is a rest
+void SOUND_SetFrequency(unsigned freq, unsigned volume);// notes the tone the next SOUND_Start plays; 0 Hz is a rest
 void SOUND_Start(unsigned msec, u16 (*next_note_cb)(void)); // plays the tone, then asks cb for more
 void SOUND_StartWithoutVibrating(unsigned msec, u16 (*next_note_cb)(void)); // same as SOUND_Start
 void SOUND_Stop(void);                                  // stops the current sound

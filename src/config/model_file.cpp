@@ -27,7 +27,7 @@
 
 static u32 crc_at_load;         // checksum of Model taken when it was last loaded
 static u8 auto_map;             // set by the file's "automap" key
-static u8 mixer_dropped;        // the last "src" found every mixer slot in use
+static u8 mixer_dropped;        // the current mixer was dropped (no slot, no source or no destination)
 
 // ---- Names of enumerated values ----
 static const char *const model_types[] = {"heli", "plane", "multi"};
@@ -474,9 +474,16 @@ static int handle_mixer(const char *key, const char *value)
         return 1;
     if (strcasecmp(key, "dest") == 0) {
         u8 src = get_source(value);
-        // Only channels and virtual channels are destinations.
-        if (src < NUM_SOURCE_OUT_START || src >= NUM_SOURCE_PPM_START)
+        // Only channels and virtual channels are destinations. A mixer without one would act on
+        // Ch1, so it goes whole, as one whose source names nothing: its slot is free again, with
+        // the slot defaults, and the rest of its section is ignored.
+        if (src < NUM_SOURCE_OUT_START || src >= NUM_SOURCE_PPM_START) {
+            memset(m, 0, sizeof(*m));
+            m->scalar = 100;
+            m->flags = MIXER_APPLY_TRIM;
+            mixer_dropped = 1;
             return 0;
+        }
         m->dest = (u8)(src - NUM_SOURCE_OUT_START);
     } else if (strcasecmp(key, "usetrim") == 0) {
         m->flags = (u8)(is_true(value) ? m->flags | MIXER_APPLY_TRIM : m->flags & ~MIXER_APPLY_TRIM);

@@ -8,6 +8,7 @@
 #define EMU_NUM_SWITCH_COUNTERS 9
 
 #define EMU_GREY 170
+#define EMU_SUPPLY_MV 5100              // the supply voltage in mV until a headless run sets another
 
 struct EmuGui {
     u16 xstart, xend, ystart, yend;     // drawing window
@@ -21,6 +22,7 @@ struct EmuGui {
     u16 touch_x, touch_y;
     u8 image[64 * 128 * 3]; // RGB, row-major, top row first
     u8 first_tick;                      // set when the screen exists; consumed by the first watchdog reset
+    u8 backlight;                       // level BACKLIGHT_Brightness set last (the window does not show it)
 };
 
 extern struct EmuGui gui;
@@ -40,6 +42,7 @@ extern u8 emu_first_loop_flags;         // priority_ready at that moment
 #define EMU_KEY_ESCAPE 0xff1b
 
 void EMU_ResetState(void);              // zeroes the whole board state (the window's creation does this)
+void EMU_SetSupplyVoltage(u16 mv);      // sets what PWR_ReadVoltage returns (EMU_SUPPLY_MV at start; the window never sets it)
 int EMU_ButtonForKey(int text, int code, int shift); // returns the button bit index (0..13) of a key, or -1
 void EMU_KeyDown(int text, int code, int shift);     // a host key went down (text = first char of its text)
 void EMU_KeyUp(int text, int code, int shift);       // a host key went up

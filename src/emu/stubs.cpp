@@ -7,6 +7,7 @@
 #include "target.h"
 #include "misc.h"
 #include "config/tx.h"
+#include "emu/emu.h"
 
 #define FS_ROOT "filesystem/vezi7v"
 
@@ -44,7 +45,9 @@ void FS_CloseDir(void)
 }
 
 void PWR_Init(void) {}
-u16 PWR_ReadVoltage(void) { return 5100; }
+static u16 supply_mv = EMU_SUPPLY_MV;
+u16 PWR_ReadVoltage(void) { return supply_mv; }
+void EMU_SetSupplyVoltage(u16 mv) { supply_mv = mv; }
 void SPIFlash_Init(void) {}
 void SPI_FlashBlockWriteEnable(unsigned enable) { (void)enable; }
 void UART_Initialize(void) {}

@@ -183,3 +183,7 @@ void PAGE_USBExit(void);                // leaves the USB page
 void PAGE_SplashInit(int page);         // shows the splash image and the version text, or the main page at once
 void PAGE_SplashEvent(void);            // changes to the main page once the delay has passed (not behind a dialog)
 void PAGE_SplashExit(void);             // nothing
+
+// ---- Dialogs ----
+
+void PAGE_ShowLowBattDialog(void);      // opens the "Battery too low" warning unless a dialog is open

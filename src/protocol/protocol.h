@@ -4,6 +4,7 @@
 
 void PROTOCOL_InitModules(void);        // probes the radio modules and starts the selected protocol
 void PROTOCOL_CheckDialogs(void);       // raises protocol dialogs (every 100 ms)
+u8 PROTOCOL_WaitingForSafe(void);       // returns 1 while a loaded protocol waits for the start-up safety check, else 0
 
 // ---- The protocol table ----
 enum { PROTOCOL_NONE = 0, PROTOCOL_DEVO = 1, PROTOCOL_DSM2 = 5, PROTOCOL_DSMX = 6,

@@ -29,6 +29,7 @@ void HEADLESS_Reset(void)
         msec_cbtime[i] = 0;
     CLOCK_ClearTimerCallback();
     EMU_ResetState();
+    EMU_SetSupplyVoltage(EMU_SUPPLY_MV);
     emu_spi_log.count = 0;
     HEADLESS_ClearTones();
 }
@@ -39,6 +40,7 @@ u32 HEADLESS_Now(void) { return now_ms(); }
 u32 HEADLESS_NowUs(void) { return (u32)vtime_us; }
 void HEADLESS_SetTime(u32 ms) { vtime_us = (u64)ms * 1000; }
 void HEADLESS_SetStartTime(u32 ms) { start_time = ms; }
+void HEADLESS_SetVoltage(u16 mv) { EMU_SetSupplyVoltage(mv); }
 
 // Protocol runs within one millisecond are bounded, so a callback that keeps returning tiny delays
 // cannot hold the clock still; the deadlines it leaves behind are made up on the following ticks.

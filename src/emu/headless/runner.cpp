@@ -19,11 +19,17 @@
 #include "emu/headless/fontsheet.h"
 #include "mixer/inputs.h"
 #include "mixer/mixer.h"
+#include "services/telemetry.h"
 
 namespace {
 
 enum CmdKind { C_WAIT, C_DOWN, C_UP, C_KEY, C_SHOT, C_EXPECT_SHOT, C_PRINT_INPUTS, C_PRINT_CHANNELS, C_PRINT_TONES,
-               C_EXPECT_CHANNEL, C_EXPECT_INPUT, C_FONTSHEET };
+               C_EXPECT_CHANNEL, C_EXPECT_INPUT, C_FONTSHEET,
+               // Commands of the services and the radio, one a line.
+               C_BATTERY,
+               C_TELEMETRY,
+               C_PRINT_TELEMETRY,
+};
 
 struct Cmd {
     CmdKind kind;
@@ -83,6 +89,19 @@ int input_by_name(const std::string &name)
     for (int i = 1; i <= NUM_INPUTS; i++)
         if (squash(INPUT_SourceName(buf, i)) == squash(name))
             return i;
+    return 0;
+}
+
+// A telemetry value id of the running kind by its name or short name (compared as input names).
+unsigned telemetry_by_name(const std::string &name)
+{
+    char buf[32];
+    for (unsigned id = 1; id <= TELEMID_LAST; id++) {
+        if (*TELEMETRY_Name(buf, id) && squash(buf) == squash(name))
+            return id;
+        if (*TELEMETRY_ShortName(buf, id) && squash(buf) == squash(name))
+            return id;
+    }
     return 0;
 }
 
@@ -184,15 +203,29 @@ bool parse_script(const char *script, std::vector<Cmd> *cmds, FILE *err)
             c.kind = C_EXPECT_SHOT;
             c.text = t[1];
             cmds->push_back(c);
+        } else if (op == "battery") {
+            if (t.size() != 2 || !parse_long(t[1], &c.a) || c.a < 0 || c.a > UINT16_MAX)
+                return bad("usage: battery MV (0 to 65535)");
+            c.kind = C_BATTERY;
+            cmds->push_back(c);
         } else if (op == "fontsheet") {
             if (t.size() != 1)
                 return bad("usage: fontsheet");
             c.kind = C_FONTSHEET;
             cmds->push_back(c);
         } else if (op == "print") {
-            if (t.size() != 2 || (t[1] != "inputs" && t[1] != "channels" && t[1] != "tones"))
-                return bad("usage: print inputs | print channels | print tones");
-            c.kind = t[1] == "inputs" ? C_PRINT_INPUTS : t[1] == "channels" ? C_PRINT_CHANNELS : C_PRINT_TONES;
+            if (t.size() != 2 || (t[1] != "inputs" && t[1] != "channels" && t[1] != "tones" && t[1] != "telemetry"))
+                return bad("usage: print inputs | print channels | print tones | print telemetry");
+            c.kind = t[1] == "inputs" ? C_PRINT_INPUTS : t[1] == "channels" ? C_PRINT_CHANNELS
+                     : t[1] == "tones" ? C_PRINT_TONES : C_PRINT_TELEMETRY;
+            cmds->push_back(c);
+        } else if (op == "telemetry") {
+            // The name may hold blanks ("g -> X"); it is looked up when the line runs, in the kind then.
+            if (t.size() < 3 || !parse_long(t.back(), &c.b) || c.b < INT32_MIN || c.b > (long)UINT32_MAX)
+                return bad("usage: telemetry NAME VALUE");
+            for (size_t i = 1; i + 1 < t.size(); i++)
+                c.text += (i > 1 ? " " : "") + t[i];
+            c.kind = C_TELEMETRY;
             cmds->push_back(c);
         } else if (op == "expect" && t.size() >= 2 && t[1] == "channel") {
             if (t.size() < 4 || t.size() > 5 || !parse_long(t[2], &c.a) || c.a < 1 || c.a > NUM_OUT_CHANNELS ||
@@ -269,6 +302,9 @@ bool exec(const Cmd &c)
     case C_FONTSHEET:
         HEADLESS_DrawFontSheet();
         break;
+    case C_BATTERY:
+        HEADLESS_SetVoltage((u16)c.a);
+        break;
     case C_PRINT_INPUTS:
         for (int i = 1; i <= NUM_INPUTS; i++)
             fprintf(R.out, "%s %d\n", INPUT_SourceName(buf, i), (int)CHAN_ReadInput(i));
@@ -282,6 +318,20 @@ bool exec(const Cmd &c)
             const HeadlessTone *t = HEADLESS_Tone(i);
             fprintf(R.out, "tone %u ms %u Hz volume %u for %u ms\n", (unsigned)t->start_ms, (unsigned)t->freq,
                     (unsigned)t->volume, (unsigned)t->msec);
+        }
+        break;
+    case C_TELEMETRY: {
+        unsigned id = telemetry_by_name(c.text);
+        if (!id)
+            return fail(c.line, "unknown telemetry value '" + c.text + "'");
+        TELEMETRY_SetValue(id, (s32)(u32)c.b);
+        break;
+    }
+    case C_PRINT_TELEMETRY:
+        for (unsigned id = 1; id <= TELEMID_LAST; id++) {
+            char text[32];
+            if (*TELEMETRY_Name(buf, id) && (TELEMETRY_GetValue(id) || TELEMETRY_IsUpdated(id)))
+                fprintf(R.out, "%s %s\n", buf, TELEMETRY_GetValueStr(text, id));
         }
         break;
     case C_EXPECT_CHANNEL: {
