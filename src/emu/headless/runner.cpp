@@ -14,6 +14,7 @@
 #include "target.h"
 #include "main.h"
 #include "emu/emu.h"
+#include "emu/headless/golden.h"
 #include "emu/headless/headless.h"
 #include "emu/headless/runner.h"
 #include "emu/headless/fontsheet.h"
@@ -54,6 +55,7 @@ struct Run {
     jmp_buf env;
     FILE *out = stdout, *err = stderr;
     std::string cwd;
+    int golden_updates = 0;             // golden images an update run rewrote
 };
 
 Run R;
@@ -336,21 +338,14 @@ bool exec(const Cmd &c)
             return fail(c.line, "cannot write '" + c.text + "'");
         break;
     case C_EXPECT_SHOT: {
-        std::string path = resolve(c.text);
-        if (getenv("KESTRELIX_UPDATE_GOLDEN")) {
-            if (!HEADLESS_WriteScreenPng(path.c_str(), 1))
-                return fail(c.line, "cannot write '" + c.text + "'");
-            break;
-        }
-        int r = HEADLESS_CompareScreenPng(path.c_str());
-        if (r != 1) {
-            std::string actual = path;
-            if (actual.size() > 4 && actual.compare(actual.size() - 4, 4, ".png") == 0)
-                actual.erase(actual.size() - 4);
-            actual += ".actual.png";
-            HEADLESS_WriteScreenPng(actual.c_str(), 1);
-            return fail(c.line, r < 0 ? "cannot read '" + c.text + "'"
-                               : "screen differs from '" + c.text + "' (actual screen written to " + actual + ")");
+        // An update run goes on past a rewritten image, so one run updates them all, and ends with 1.
+        char msg[512];
+        GoldenResult g = HEADLESS_CheckGolden(resolve(c.text).c_str(), msg, sizeof(msg));
+        if (g == GOLDEN_UPDATED) {
+            fail(c.line, msg);
+            R.golden_updates++;
+        } else if (g != GOLDEN_SAME) {
+            return fail(c.line, msg);
         }
         break;
     }
@@ -483,6 +478,7 @@ static int run_text(const std::string &script, const char *root, FILE *out, FILE
     R.out = out;
     R.err = err;
     R.cwd = cwd;
+    R.golden_updates = 0;
     HEADLESS_Reset();
     int status;
     int jumped = setjmp(R.env);
@@ -494,6 +490,8 @@ static int run_text(const std::string &script, const char *root, FILE *out, FILE
     } else {
         status = jumped - 1;
     }
+    if (R.golden_updates)
+        status = 1;
     R.active = false;
     EMURADIO_FlushCapture();
     fflush(out);
