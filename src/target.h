@@ -35,7 +35,7 @@ void medium_priority_cb(void);                  // the 5 ms work: one mixer run
 
 // ---- Power ----
 void PWR_Init(void);                    // nothing
-u16 PWR_ReadVoltage(void);              // returns the supply voltage in mV (5100)
+u16 PWR_ReadVoltage(void);              // returns the supply voltage in mV (5100 unless a headless run sets it)
 int PWR_CheckPowerSwitch(void);         // processes pending window events; returns nonzero once powered off
 void PWR_Shutdown(void);                // ends the process (status 0); does not return
 void PWR_Sleep(void);                   // lets the board wait up to 0.1 s for events, then returns
@@ -52,7 +52,7 @@ void LCD_DrawStop(void);                                // marks the screen chan
 void LCD_ForceUpdate(void);                             // shows a changed screen in the window
 void LCD_Contrast(unsigned contrast);                   // nothing
 void BACKLIGHT_Init(void);                              // nothing
-void BACKLIGHT_Brightness(unsigned brightness);         // nothing
+void BACKLIGHT_Brightness(unsigned brightness);         // records the level (nothing to see)
 
 // ---- Buttons, sticks and switches (emu/channels.cpp) ----
 u32 ScanButtons(void);                  // returns one bit per held button (bit n-1 = button code n)
@@ -75,20 +75,22 @@ void fempty(FILE *fh);                  // zeroes every byte of an open file, ke
 void SPIFlash_Init(void);               // nothing
 void SPI_FlashBlockWriteEnable(unsigned enable); // nothing
 
-// ---- MCU, modules and radio bus (emu/stubs.cpp, emu/radio.cpp) ----
+// ---- MCU, modules and radio bus (emu/stubs.cpp, emu/radio/) ----
 void UART_Initialize(void);                     // nothing
 void MCU_InitModules(void);                     // module 0 on B12 with a power amplifier
 int MCU_SetPin(struct mcu_pin *pin, const char *name); // parses pin text; 1 for a module 0-3 pin, else 0 (bad text: pin kept)
 void MCU_SerialNumber(u8 *var, int len);        // first len (<= 12) bytes of the serial number
 void SPI_ProtoInit(void);                       // nothing
-u8 PROTOSPI_xfer(u8 byte);                      // returns the byte sent (recorded by the board)
-u8 PROTOSPI_read3wire(void);                    // returns 0
+// The radio bus. Module numbers: 0 CYRF6936, 1 A7105, 2 CC2500, 3 nRF24L01. A transfer is the bytes
+// between a module's select and its release; the chip drivers frame each one with the chip-select hooks.
+void PROTOSPI_Select(int module);               // chip select of module 0-3 active: a transfer begins
+void PROTOSPI_Deselect(int module);             // chip select released: the transfer ends
+u8 PROTOSPI_xfer(u8 byte);                      // clocks a byte to the selected chip; returns the byte clocked back
+u8 PROTOSPI_read3wire(void);                    // reads a byte over the shared data line (A7105); 0 with none selected
+void PROTOSPI_ResetModule(int module);          // drives the module's reset line: the chip is back at power-on state
 int SPI_ConfigSwitch(unsigned csn_high, unsigned csn_low); // returns 1
 int SPI_ProtoGetPinConfig(int module, int state);          // returns 0
 void SPI_AVRProgramInit(void);                  // nothing
-int CYRF_Reset(void);                           // returns 1
-int A7105_Reset(void);                          // returns 1
-int CC2500_Reset(void);                         // returns 1
 void PWM_Initialize(void);                      // nothing
 void PWM_Stop(void);                            // nothing
 void PPM_Enable(unsigned low_time, volatile u16 *pulses); // walks the pulse list, outputs nothing
@@ -104,7 +106,7 @@ void _usleep(u32 usec);                         // sleeps the host thread (virtu
 
 // ---- Buzzer (emu/sound.cpp on the desktop, emu/headless/sound.cpp headless) ----
 void SOUND_Init(void);                                  // opens the audio output if one exists
-void SOUND_SetFrequency(unsigned freq, unsigned volume);// loads the tone table; 0 Hz is a rest
+void SOUND_SetFrequency(unsigned freq, unsigned volume);// notes the tone the next SOUND_Start plays; 0 Hz is a rest
 void SOUND_Start(unsigned msec, u16 (*next_note_cb)(void)); // plays the tone, then asks cb for more
 void SOUND_StartWithoutVibrating(unsigned msec, u16 (*next_note_cb)(void)); // same as SOUND_Start
 void SOUND_Stop(void);                                  // stops the current sound

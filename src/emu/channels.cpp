@@ -37,6 +37,8 @@ void EMU_ResetState(void)
     emu_mixer_runs = 0;
     emu_first_loop_ms = 0;
     emu_first_loop_flags = 0;
+    memset(&emu_wired, 0, sizeof(emu_wired));
+    emu_switch_fails = 0;
 }
 
 static int lookup_button(int code, int shift)

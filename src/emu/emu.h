@@ -8,6 +8,7 @@
 #define EMU_NUM_SWITCH_COUNTERS 9
 
 #define EMU_GREY 170
+#define EMU_SUPPLY_MV 5100              // the supply voltage in mV until a headless run sets another
 
 struct EmuGui {
     u16 xstart, xend, ystart, yend;     // drawing window
@@ -21,6 +22,7 @@ struct EmuGui {
     u16 touch_x, touch_y;
     u8 image[64 * 128 * 3]; // RGB, row-major, top row first
     u8 first_tick;                      // set when the screen exists; consumed by the first watchdog reset
+    u8 backlight;                       // level BACKLIGHT_Brightness set last (the window does not show it)
 };
 
 extern struct EmuGui gui;
@@ -40,6 +42,7 @@ extern u8 emu_first_loop_flags;         // priority_ready at that moment
 #define EMU_KEY_ESCAPE 0xff1b
 
 void EMU_ResetState(void);              // zeroes the whole board state (the window's creation does this)
+void EMU_SetSupplyVoltage(u16 mv);      // sets what PWR_ReadVoltage returns (EMU_SUPPLY_MV at start; the window never sets it)
 int EMU_ButtonForKey(int text, int code, int shift); // returns the button bit index (0..13) of a key, or -1
 void EMU_KeyDown(int text, int code, int shift);     // a host key went down (text = first char of its text)
 void EMU_KeyUp(int text, int code, int shift);       // a host key went up
@@ -54,10 +57,23 @@ const char *EMU_StickName(int input);   // "RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT
 void EMUBOARD_ProcessEvents(void);      // lets the window toolkit handle pending events (headless: nothing)
 void EMUBOARD_Repaint(void);            // asks the window to show the screen memory (headless: nothing)
 
-// Bytes sent on the radio bus, in order (the count keeps going past the log's size).
-#define EMU_SPI_LOG_SIZE 65536
-struct EmuSpiLog {
-    u32 count;
-    u8 bytes[EMU_SPI_LOG_SIZE];
+// The multi-module switch does not answer while set (tests of module probing).
+extern u8 emu_switch_fails;
+
+// The wired outputs as the board last saw them (emu/wired.cpp). Written from the timer handler by
+// plain stores only.
+#define EMU_PPM_MAX_PULSES 16
+#define EMU_HID_REPORT_MAX 16
+struct EmuWired {
+    u8 pwm_on;                          // between PWM_Initialize and PWM_Stop
+    u32 ppm_frames;                     // PPM_Enable calls
+    u16 ppm_notch;                      // the last call's low time, µs
+    u8 ppm_count;                       // pulses in the last list (up to the 0 entry, at most 16)
+    u16 ppm_pulses[EMU_PPM_MAX_PULSES]; // the last list's widths, µs
+    u8 hid_on;                          // between HID_Enable and HID_Disable
+    u32 hid_reports;                    // HID_Write calls
+    u8 hid_len;                         // bytes of the last report
+    s8 hid_report[EMU_HID_REPORT_MAX];  // the last report
 };
-extern struct EmuSpiLog emu_spi_log;
+extern struct EmuWired emu_wired;
+void EMU_PrintWired(FILE *out, int usb);   // writes "ppm ..." (usb 0) or "usb ..." (usb 1), one line

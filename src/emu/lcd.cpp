@@ -64,4 +64,4 @@ void LCD_ForceUpdate(void)
 
 void LCD_Contrast(unsigned contrast) { (void)contrast; }
 void BACKLIGHT_Init(void) {}
-void BACKLIGHT_Brightness(unsigned brightness) { (void)brightness; }
+void BACKLIGHT_Brightness(unsigned brightness) { gui.backlight = (u8)brightness; }

@@ -22,6 +22,17 @@ int EMU_BuildToneTable(float *table, unsigned freq, unsigned volume)
     return len;
 }
 
+u32 EMU_ToneWord(unsigned freq, unsigned volume)
+{
+    if (freq > 0xFFFF)
+        freq = 0xFFFF;          // far above half the rate already: a silent table either way
+    if (volume > 100)
+        volume = 100;
+    if (freq == 0)
+        volume = 0;
+    return freq | (u32)volume << 16;
+}
+
 u32 EMU_ToneSamples(u32 msec)
 {
     return (u32)((u64)msec * EMU_SAMPLE_RATE / 1000);

@@ -42,13 +42,13 @@ void INPUT_Init(void)
     switches_on = 0;
 }
 
+// The switch each input index 0..14 belongs to (an index into switches), -1 for none.
+static const s8 switch_of_input[INP_LAST + 1] = {-1, -1, -1, -1, -1, 0, 0, 1, 1, 2, 2, 2, 3, 3, 3};
+
 // The switch an input index belongs to, or -1.
 static int switch_of(unsigned idx)
 {
-    for (unsigned s = 0; s < ARRAY_SIZE(switches); s++)
-        if (idx >= switches[s].first && idx < switches[s].first + switches[s].positions)
-            return (int)s;
-    return -1;
+    return idx <= INP_LAST ? switch_of_input[idx] : -1;
 }
 
 static int ignored(unsigned idx)

@@ -5,6 +5,7 @@
 #include "mixer/mixer.h"
 #include "mixer/inputs.h"
 #include "mixer/curves.h"
+#include "mixer/trim_value.h"
 #include "config/model.h"
 #include "config/tx.h"
 #include "target.h"
@@ -26,21 +27,27 @@ static s32 raw[RAW_SIZE];
 // apply_trim is a table read instead of a search through the trims.
 static s32 run_trim[RAW_SIZE];
 static u8 run_trim_src[NUM_TRIMS];
-static u8 run_trim_active;
+
+// The beep latch of each mixer slot, and one for a mixer applied from outside the model's list.
+// Run-time state: kept out of Model, so sounding a beep never makes the model look edited.
+static u8 beep_latch[NUM_MIXERS];
+static u8 outside_latch;
 
 static inline s32 clamp16(s32 v)
 {
     return v > 32767 ? 32767 : v < -32768 ? -32768 : v;
 }
 
-// The value of a source byte; values holds NUM_SOURCES entries, or RAW_SIZE when unchecked.
+// The value of a source byte, negated when it is inverted (in wrapping arithmetic, so no value can
+// overflow); values holds NUM_SOURCES entries when CHECKED, else RAW_SIZE.
 template <bool CHECKED>
 static inline s32 source_value(const s32 *values, unsigned src)
 {
     unsigned idx = SRC_NUM(src);
     if (CHECKED && idx >= NUM_SOURCES)
         return 0;
-    return SRC_IS_INV(src) ? -values[idx] : values[idx];
+    u32 neg = 0u - (u32)SRC_IS_INV(src);
+    return (s32)(((u32)values[idx] ^ neg) - neg);
 }
 
 // A mixer's switch: source 0 is always on, any other is on when its (inverted) value is positive.
@@ -50,43 +57,10 @@ static inline int switch_is_on(const s32 *values, unsigned sw)
     return sw == 0 || source_value<CHECKED>(values, sw) > 0;
 }
 
-static inline s32 trim_of(unsigned idx)
+// The stick mode mapping of inputs 1..4; every other number maps to itself.
+static inline unsigned map_channel(unsigned mode, unsigned channel)
 {
-    if (run_trim_active)
-        return idx < RAW_SIZE ? run_trim[idx] : 0;
-    return MIXER_TrimOfSource(idx);
-}
-
-static void build_run_trims(void)
-{
-    for (unsigned i = 0; i < NUM_TRIMS; i++)
-        run_trim[run_trim_src[i]] = 0;
-    for (unsigned i = NUM_TRIMS; i-- > 0;) {
-        // Backwards, so the first trim on a source wins.
-        unsigned src = MIXER_MapChannel(Model.trims[i].src);
-        if (src >= NUM_SOURCES || src == 0) {
-            run_trim_src[i] = 0;
-            continue;
-        }
-        run_trim_src[i] = (u8)src;
-        run_trim[src] = MIXER_GetTrimValue(i);
-    }
-    run_trim[0] = 0;
-}
-
-void MIXER_Init(void)
-{
-    memset(raw, 0, sizeof(raw));
-    memset(run_trim, 0, sizeof(run_trim));
-    memset(run_trim_src, 0, sizeof(run_trim_src));
-    run_trim_active = 0;
-    for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++)
-        Channels[i] = 0;
-}
-
-unsigned MIXER_MapChannel(unsigned channel)
-{
-    switch (Transmitter.mode) {
+    switch (mode) {
     case 2:
         return channel == 2 ? 3 : channel == 3 ? 2 : channel;
     case 3:
@@ -104,12 +78,54 @@ unsigned MIXER_MapChannel(unsigned channel)
     }
 }
 
-// The trainer input overrides a stick or a channel while its switch is on and a PPM map entry
-// names it; returns the PPM channel, or -1.
-static int trainer_override(unsigned what)
+// The trim of each source for this run, as MIXER_TrimOfSource gives it.
+static void build_run_trims(void)
+{
+    for (unsigned i = 0; i < NUM_TRIMS; i++)
+        run_trim[run_trim_src[i]] = 0;
+    unsigned mode = Transmitter.mode;
+    for (unsigned i = NUM_TRIMS; i-- > 0;) {
+        // Backwards, so the first trim on a source wins.
+        struct Trim *t = &Model.trims[i];
+        unsigned src = map_channel(mode, t->src);
+        if (src >= NUM_SOURCES || src == 0) {
+            run_trim_src[i] = 0;
+            continue;
+        }
+        run_trim_src[i] = (u8)src;
+        run_trim[src] = trim_weighted(t, *trim_entry(t, raw));
+    }
+    run_trim[0] = 0;
+}
+
+void MIXER_Init(void)
+{
+    memset(raw, 0, sizeof(raw));
+    memset(run_trim, 0, sizeof(run_trim));
+    memset(run_trim_src, 0, sizeof(run_trim_src));
+    memset(beep_latch, 0, sizeof(beep_latch));
+    outside_latch = 0;
+    for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++)
+        Channels[i] = 0;
+}
+
+unsigned MIXER_MapChannel(unsigned channel)
+{
+    return map_channel(Transmitter.mode, channel);
+}
+
+// Whether the trainer input's switch is on (it is a plain source index here).
+static inline int trainer_on(void)
 {
     unsigned sw = Model.train_sw;
-    if (sw == 0 || sw >= NUM_SOURCES || raw[sw] <= 0)
+    return sw != 0 && sw < NUM_SOURCES && raw[sw] > 0;
+}
+
+// The trainer input overrides a stick or a channel while its switch is on and a PPM map entry
+// names it; returns the first PPM channel that does, or -1.
+static int trainer_override(unsigned what)
+{
+    if (!trainer_on())
         return -1;
     for (int p = 0; p < NUM_PPM_IN; p++)
         if (Model.ppm_map[p] == (int)what)
@@ -120,6 +136,7 @@ static int trainer_override(unsigned what)
 void MIXER_UpdateRawInputs(void)
 {
     unsigned mode = Model.ppmin_mode;
+    unsigned stick_mode = Transmitter.mode;
     for (unsigned i = 1; i <= NUM_INPUTS; i++) {
         if (mode == PPM_IN_TRAIN2) {
             int p = trainer_override(i);
@@ -129,7 +146,7 @@ void MIXER_UpdateRawInputs(void)
                 continue;
             }
         }
-        raw[i] = CHAN_ReadInput((int)MIXER_MapChannel(i));
+        raw[i] = CHAN_ReadInput((int)(i <= NUM_STICKS ? map_channel(stick_mode, i) : i));
     }
     if (mode == PPM_IN_SOURCE && ppmSync) {
         unsigned n = Model.num_ppmin_channels;
@@ -140,21 +157,19 @@ void MIXER_UpdateRawInputs(void)
     }
 }
 
-// One mixer. IN_RUN: values is the run's own array (RAW_SIZE entries) and trims come from the
-// run's table; otherwise values has NUM_SOURCES entries and trims are looked up.
+// One mixer whose source is set, whose destination is valid and whose switch is on. IN_RUN: values
+// is the run's own array (RAW_SIZE entries) and trims come from the run's table; otherwise values
+// has NUM_SOURCES entries and trims are looked up.
 template <bool IN_RUN>
-static inline __attribute__((always_inline)) int apply_mixer(struct Mixer *m, s32 *values, const s32 *orig)
+static inline __attribute__((always_inline)) void apply_mixer(const struct Mixer *m, unsigned dest, u8 *latch,
+                                                              s32 *values, const s32 *orig)
 {
-    if (m->src == 0 || m->dest >= NUM_CHANNELS)
-        return 0;
-    if (!switch_is_on<!IN_RUN>(values, m->sw))
-        return 0;
-
     s32 v = source_value<!IN_RUN>(values, m->src);
-    v = CURVE_Evaluate(v, &m->curve);
+    if (m->curve.type != CURVE_NONE)
+        v = CURVE_Evaluate(v, &m->curve);
     v = v * m->scalar / 100 + m->offset * CHAN_MULTIPLIER;
 
-    s32 *out = &values[RAW_OUT(m->dest)];
+    s32 *out = &values[RAW_OUT(dest)];
     s32 d = *out;
     s32 r;
     switch (MIXER_MUX(m)) {
@@ -190,9 +205,9 @@ static inline __attribute__((always_inline)) int apply_mixer(struct Mixer *m, s3
             s32 o = *orig;
             s32 diff = v - d;
             if (diff > 100 || diff < -100)
-                m->beep_lock = 0;
-            if (!m->beep_lock && ((o < v && v < d) || (o > v && v > d) || (diff >= -10 && diff <= 10))) {
-                m->beep_lock = 1;
+                *latch = 0;
+            if (!*latch && ((o < v && v < d) || (o > v && v > d) || (diff >= -10 && diff <= 10))) {
+                *latch = 1;
                 SOUND_SetFrequency(3951, Transmitter.volume * 10);
                 SOUND_StartWithoutVibrating(100, NULL);
             }
@@ -207,12 +222,17 @@ static inline __attribute__((always_inline)) int apply_mixer(struct Mixer *m, s3
         r = SRC_IS_INV(m->src) ? r - t : r + t;
     }
     *out = clamp16(r);
-    return 1;
 }
 
 int MIXER_ApplyMixer(struct Mixer *mixer, s32 *values, const s32 *orig)
 {
-    return apply_mixer<false>(mixer, values, orig);
+    if (mixer->src == 0 || mixer->dest >= NUM_CHANNELS || !switch_is_on<true>(values, mixer->sw))
+        return 0;
+    uintptr_t at = (uintptr_t)mixer, first = (uintptr_t)Model.mixers;
+    u8 *latch = at >= first && at < first + sizeof(Model.mixers)
+                    ? &beep_latch[(at - first) / sizeof(*mixer)] : &outside_latch;
+    apply_mixer<false>(mixer, mixer->dest, latch, values, orig);
+    return 1;
 }
 
 template <bool IN_RUN>
@@ -220,11 +240,14 @@ static void eval_mixers(s32 *values)
 {
     s32 orig[NUM_CHANNELS];
     memcpy(orig, &values[NUM_SOURCE_OUT_START], sizeof(orig));
-    for (unsigned i = 0; i < NUM_MIXERS; i++) {
-        struct Mixer *m = &Model.mixers[i];
+    const struct Mixer *m = Model.mixers;
+    for (unsigned i = 0; i < NUM_MIXERS; i++, m++) {
         if (m->src == 0)
             break;
-        apply_mixer<IN_RUN>(m, values, &orig[m->dest < NUM_CHANNELS ? m->dest : 0]);
+        unsigned dest = m->dest;
+        if (dest >= NUM_CHANNELS || !switch_is_on<!IN_RUN>(values, m->sw))
+            continue;
+        apply_mixer<IN_RUN>(m, dest, &beep_latch[i], values, &orig[dest]);
     }
 }
 
@@ -280,11 +303,15 @@ static void calc_cyclic(s32 cyc[3])
     }
 }
 
+// The channel pipeline. IN_RUN: values is the run's array and trims come from the run's table.
+template <bool IN_RUN>
+static inline __attribute__((always_inline)) s32 apply_limits(unsigned ch, const struct Limit *limit,
+    const s32 *values, const volatile s32 *previous, unsigned flags);
+
 void MIXER_CalcChannels(void)
 {
     MIXER_UpdateRawInputs();
     build_run_trims();
-    run_trim_active = 1;
     eval_mixers<true>(raw);
 
     s32 cyc[3];
@@ -297,17 +324,29 @@ void MIXER_CalcChannels(void)
             calc_cyclic(cyc);
             have_cyc = 1;
         }
-        // Held in the 16-bit range like every mixer result, so later readers cannot overflow.
-        raw[RAW_OUT(i)] = clamp16(cyc[t - MIXERTEMPLATE_CYC1]);
+        // Stored as they are: the channel pipeline's limits (or its 16-bit clamp) hold them.
+        raw[RAW_OUT(i)] = cyc[t - MIXERTEMPLATE_CYC1];
     }
 
-    for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++)
-        Channels[i] = MIXER_GetChannel(i, APPLY_ALL);
-    run_trim_active = 0;
+    // The outputs, as MIXER_GetChannel gives them with every step: the channels that the trainer
+    // input takes over (channel mode, switch on, named by the map) are found once for the run.
+    u32 trained = 0;
+    if (Model.ppmin_mode == PPM_IN_TRAIN1 && trainer_on()) {
+        for (unsigned p = 0; p < NUM_PPM_IN; p++) {
+            s8 ch = Model.ppm_map[p];
+            if (ch >= 0 && ch < NUM_OUT_CHANNELS)
+                trained |= 1u << ch;
+        }
+    }
+    for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++) {
+        if (trained & (1u << i)) {
+            int p = trainer_override(i);
+            Channels[i] = ppmSync ? ppmChannels[p] : Channels[i];
+        } else {
+            Channels[i] = apply_limits<true>(i, &Model.limits[i], raw, Channels, APPLY_ALL);
+        }
+    }
 }
-
-static inline s32 apply_limits(unsigned ch, const struct Limit *limit, const s32 *values,
-                               const volatile s32 *previous, unsigned flags);
 
 s32 MIXER_GetChannel(unsigned channel, unsigned flags)
 {
@@ -319,7 +358,7 @@ s32 MIXER_GetChannel(unsigned channel, unsigned flags)
             return ppmSync ? ppmChannels[p] : Channels[channel];
     }
     const struct Limit *limit = channel < NUM_OUT_CHANNELS ? &Model.limits[channel] : NULL;
-    return apply_limits(channel, limit, raw, Channels, flags);
+    return apply_limits<false>(channel, limit, raw, Channels, flags);
 }
 
 s32 MIXER_GetSourceVal(unsigned idx, unsigned flags)
@@ -361,17 +400,18 @@ unsigned MIXER_GetCachedInputs(s32 *cache, unsigned threshold)
 
 // ---- The channel pipeline ----
 
+template <bool IN_RUN>
 static inline __attribute__((always_inline)) s32 apply_limits(unsigned ch, const struct Limit *limit,
     const s32 *values, const volatile s32 *previous, unsigned flags)
 {
     if (ch >= NUM_CHANNELS)
         return 0;
-    s32 v = values[RAW_OUT(ch)] + trim_of(RAW_OUT(ch));
+    s32 v = values[RAW_OUT(ch)] + (IN_RUN ? run_trim[RAW_OUT(ch)] : MIXER_TrimOfSource(RAW_OUT(ch)));
     if (ch >= NUM_OUT_CHANNELS || !limit)
         return v;
 
     int safety = 0;
-    if ((flags & APPLY_SAFETY) && limit->safetysw && source_value<true>(values, limit->safetysw) > 0) {
+    if ((flags & APPLY_SAFETY) && limit->safetysw && source_value<!IN_RUN>(values, limit->safetysw) > 0) {
         v = limit->safetyval * CHAN_MULTIPLIER;
         safety = 1;
     }
@@ -404,7 +444,7 @@ static inline __attribute__((always_inline)) s32 apply_limits(unsigned ch, const
 s32 MIXER_ApplyLimits(unsigned ch, const struct Limit *limit, const s32 *values,
                       const volatile s32 *previous, unsigned flags)
 {
-    return apply_limits(ch, limit, values, previous, flags);
+    return apply_limits<false>(ch, limit, values, previous, flags);
 }
 
 void MIXER_GetLimit(unsigned ch, struct Limit *limit)
@@ -454,6 +494,9 @@ int MIXER_SetMixers(const struct Mixer *mixers, int count)
     // Built apart and copied in at the end, so a run that preempts the edit sees either list.
     static struct Mixer list[NUM_MIXERS];
     static struct Mixer sorted[NUM_MIXERS];
+    // The beep latches move with their mixers.
+    static u8 list_latch[NUM_MIXERS];
+    static u8 sorted_latch[NUM_MIXERS];
     if (count < 0 || (count > 0 && !mixers))
         return 0;
     int dest = -1;
@@ -472,6 +515,7 @@ int MIXER_SetMixers(const struct Mixer *mixers, int count)
         const struct Mixer *m = &Model.mixers[i];
         if (m->dest == dest || !mixer_is_kept(m))
             continue;
+        list_latch[n] = beep_latch[i];
         list[n++] = *m;
     }
     for (int i = 0; i < count && n < NUM_MIXERS; i++) {
@@ -482,16 +526,21 @@ int MIXER_SetMixers(const struct Mixer *mixers, int count)
             continue;
         if (Model.templates[m.dest] != MIXERTEMPLATE_COMPLEX)
             m.flags |= MIXER_APPLY_TRIM;
+        list_latch[n] = 0;
         list[n++] = m;
     }
 
     int k = 0;
     for (unsigned d = 0; d < NUM_CHANNELS; d++)
         for (int i = 0; i < n; i++)
-            if (list[i].dest == d)
+            if (list[i].dest == d) {
+                sorted_latch[k] = list_latch[i];
                 sorted[k++] = list[i];
+            }
     memset(&sorted[k], 0, sizeof(sorted[0]) * (NUM_MIXERS - k));
+    memset(&sorted_latch[k], 0, NUM_MIXERS - k);
     memcpy(Model.mixers, sorted, sizeof(Model.mixers));
+    memcpy(beep_latch, sorted_latch, sizeof(beep_latch));
     return 1;
 }
 

@@ -4,11 +4,12 @@
 #include "mixer/mixer.h"
 #include "mixer/mixer_standard.h"
 #include "protocol/protocol.h"
+#include "services/datalog.h"
 
 // The order of the first five channels the model's protocol expects; NULL when it has none.
 static const u8 *protocol_order(void)
 {
-    return Model.protocol < PROTOCOL_COUNT ? ProtocolChannelMap[Model.protocol] : NULL;
+    return PROTOCOL_ChannelMap(Model.protocol);
 }
 
 // Renumbers a reference to one of the first five channels, given as base + channel (a source
@@ -23,14 +24,6 @@ static u8 moved(u8 ref, unsigned base, const u8 *move)
 static int datalog_bit(unsigned value)
 {
     return (Model.datalog_source[value / 8] >> (value % 8)) & 1;
-}
-
-static void datalog_set_bit(unsigned value, int on)
-{
-    if (on)
-        Model.datalog_source[value / 8] |= (u8)(1 << (value % 8));
-    else
-        Model.datalog_source[value / 8] &= (u8)~(1 << (value % 8));
 }
 
 // The layout codes that name output channels: boxes number Ch1 as 33, bar graphs as 1.
@@ -70,7 +63,7 @@ void RemapChannelsForProtocol(const u8 *old)
         Model.templates[move[i]] = templates[i];
         Model.limits[move[i]] = limits[i];
         Model.safety[NUM_SOURCE_OUT_START + move[i]] = safety[i];
-        datalog_set_bit(DATALOG_CHANNEL_BASE + move[i], logged[i]);
+        DATALOG_ApplyMask(DATALOG_CHANNEL_BASE + move[i], (unsigned)logged[i]);
     }
 
     for (unsigned i = 0; i < NUM_TRIMS; i++) {

@@ -2,6 +2,7 @@
 // that acts on a source. Read by the mixer in the timer handler; nothing here allocates or locks.
 #include <string.h>
 #include "mixer/mixer.h"
+#include "mixer/trim_value.h"
 #include "config/model.h"
 #include "config/tx.h"
 #include "target.h"
@@ -15,17 +16,7 @@ s8 *MIXER_GetTrim(unsigned i)
 {
     if (i >= NUM_TRIMS)
         return NULL;
-    struct Trim *t = &Model.trims[i];
-    if (t->sw) {
-        // The first position of the set switch that is on selects the value.
-        const s32 *raw = MIXER_GetInputs();
-        for (unsigned k = 0; k < 6; k++) {
-            unsigned src = t->sw + k;
-            if (src < NUM_SOURCES && raw[src] > 0)
-                return &t->value[k];
-        }
-    }
-    return &t->value[0];
+    return trim_entry(&Model.trims[i], MIXER_GetInputs());
 }
 
 s32 MIXER_GetTrimValue(unsigned i)
@@ -33,8 +24,7 @@ s32 MIXER_GetTrimValue(unsigned i)
     const s8 *value = MIXER_GetTrim(i);
     if (!value)
         return 0;
-    u8 step = Model.trims[i].step;
-    return step <= 9 ? *value * step * 10 : *value * 100;
+    return trim_weighted(&Model.trims[i], *value);
 }
 
 // The trim acting on a source byte: the inversion bit is ignored, as a mixer on an inverted source

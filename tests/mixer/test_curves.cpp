@@ -197,6 +197,111 @@ TEST(Curves, SmoothCurveIsFlatAtALocalExtreme)
     EXPECT_EQ(10000, CURVE_Evaluate(0, &c));
 }
 
+// The point curves as they were first written, a search through the segments and a spline with
+// divisions by the widths, kept here only to show that the faster forms give the same values.
+namespace reference {
+
+s32 segments(s32 x, const struct Curve *c)
+{
+    int n = 2 * (int)c->type - 15;
+    s32 step = 20000 / (n - 1);
+    const s8 *p = c->points;
+    for (int i = 0; i < n - 1; i++) {
+        s32 x0 = ((i * step - 10000) / 100) * 100;
+        s32 x1 = ((i * step - 10000 + step) / 100) * 100;
+        if (x >= x0 && x <= x1)
+            return ((x - x0) * (p[i + 1] - p[i]) / (x1 - x0) + p[i]) * 100;
+    }
+    return p[n - 1] * 100;
+}
+
+s32 slope(const s8 *p, int k, s32 d)
+{
+    return ((p[k + 1] - p[k]) * 1024) / d;
+}
+
+s32 inner_tangent(s32 s0, s32 s1)
+{
+    if (s0 == 0 || s1 == 0 || (s0 > 0) != (s1 > 0))
+        return 0;
+    s32 m = (s0 + s1) / 2;
+    if (m * 1024 / s0 > 3 * 1024)
+        m = 3 * s0;
+    else if (m * 1024 / s1 > 3 * 1024)
+        m = 3 * s1;
+    return m;
+}
+
+s32 hermite(s32 x, const struct Curve *c)
+{
+    int n = 2 * (int)c->type - 15;
+    s32 step = 20000 / (n - 1);
+    s32 d = 200 / (n - 1);
+    const s8 *p = c->points;
+    int i = (x + 10000) / step;
+    if (i > n - 2)
+        i = n - 2;
+    s32 x0 = i * step - 10000;
+    s32 x1 = i == n - 2 ? 10000 : x0 + step;
+    s32 h = x1 - x0;
+    s32 t = ((x - x0) * 1024) / h;
+    s32 t2 = t * t / 1024;
+    s32 t3 = t2 * t / 1024;
+    s32 h00 = 2 * t3 - 3 * t2 + 1024;
+    s32 h10 = t3 - 2 * t2 + t;
+    s32 h01 = 3 * t2 - 2 * t3;
+    s32 h11 = t3 - t2;
+    s32 s = slope(p, i, d);
+    s32 m0 = i == 0 ? s : inner_tangent(slope(p, i - 1, d), s);
+    s32 m1 = i + 1 == n - 1 ? s : inner_tangent(s, slope(p, i + 1, d));
+    return (p[i] * 100 * h00 + (m0 * h10 / 1024) * h + (m1 * h11 / 1024) * h + p[i + 1] * 100 * h01) / 1024;
+}
+
+s32 evaluate(s32 x, const struct Curve *c)
+{
+    x = x < -10000 ? -10000 : x > 10000 ? 10000 : x;
+    return c->smooth ? hermite(x, c) : segments(x, c);
+}
+
+} // namespace reference
+
+TEST(Curves, PointCurvesMatchTheSegmentSearchAndTheDividingSpline)
+{
+    // Every input from beyond -100 % to beyond +100 %, on every point curve, straight and smooth,
+    // over point sets that stress the arithmetic: the extremes, steps at every point, zigzags,
+    // flat runs and pseudo-random points.
+    std::vector<std::vector<int>> sets = {
+        std::vector<int>(13, 0), std::vector<int>(13, 127), std::vector<int>(13, -128),
+        {-128, 127, -128, 127, -128, 127, -128, 127, -128, 127, -128, 127, -128},
+        {-100, -80, -55, -30, -12, -3, 0, 4, 15, 35, 60, 85, 100},
+        {1, 2, 1, 3, 0, -1, 127, 126, -1, -2, 0, 1, 2},
+        {0, 0, 0, 0, 100, 0, 0, -100, -100, 50, 50, 49, 127},
+    };
+    u32 seed = 12345;
+    for (int k = 0; k < 24; k++) {
+        std::vector<int> pts;
+        for (int i = 0; i < MAX_POINTS; i++) {
+            seed = seed * 1103515245u + 12345u;
+            pts.push_back((int)((seed >> 16) & 0xFF) - 128);
+        }
+        sets.push_back(pts);
+    }
+    for (unsigned type = CURVE_3POINT; type <= CURVE_13POINT; type++) {
+        for (int smooth = 0; smooth < 2; smooth++) {
+            for (const auto &pts : sets) {
+                struct Curve c = make_curve(type, {}, smooth);
+                for (int i = 0; i < MAX_POINTS; i++)
+                    c.points[i] = (s8)pts[i];
+                for (s32 x = -10150; x <= 10150; x++)
+                    ASSERT_EQ(reference::evaluate(x, &c), CURVE_Evaluate(x, &c))
+                        << "type " << type << " smooth " << smooth << " first point " << pts[0] << " at " << x;
+                for (s32 x : {-2147483647 - 1, -32768, 32767, 2147483647})
+                    ASSERT_EQ(reference::evaluate(x, &c), CURVE_Evaluate(x, &c)) << "type " << type << " at " << x;
+            }
+        }
+    }
+}
+
 TEST(Curves, NamesAndPointCounts)
 {
     const struct { unsigned type; int p0; const char *name; int points; } cases[] = {

@@ -267,7 +267,7 @@ TEST_F(MixerTest, CyclicOutputsForEverySwashType)
         {SWASH_TYPE_120, 2, {100, 100, 100}, 1000, 2000, 3000, {1000, 3000, 5000}},  // ail inverted
         {SWASH_TYPE_120, 4, {100, 100, 100}, 1000, 2000, 3000, {-5000, -1000, -3000}}, // col inverted
         {SWASH_TYPE_NONE, 7, {10, 10, 10}, 1000, 2000, 3000, {1000, 2000, 3000}},  // the virtual channels
-        {SWASH_TYPE_140, 0, {100, 100, 100}, 30000, 30000, 30000, {0, 32767, 30000}}, // held to 16 bits
+        {SWASH_TYPE_140, 0, {100, 100, 100}, 30000, 30000, 30000, {0, 90000, 30000}}, // not clamped
         {9, 0, {100, 100, 100}, 1000, 2000, 3000, {0, 0, 0}},
     };
     for (auto &c : cases) {
@@ -289,6 +289,26 @@ TEST_F(MixerTest, CyclicOutputsForEverySwashType)
         EXPECT_EQ(c.cyc[0], raw(CH4));
         EXPECT_EQ(c.cyc[1] > 25000 ? 25000 : c.cyc[1], Channels[1]);
     }
+}
+
+TEST_F(MixerTest, CyclicOutputsReachThePipelineUnclampedAndItsLimitsHoldThem)
+{
+    // Three virtual channels at 125 % into Cyclic2 of the 140 swash: 37500 in the channel's mixer
+    // result; scaled by 30 % the output is 11250, by 100 % it stops at the 150 % limit, and
+    // without the limit step at the 16-bit clamp.
+    Model.swash_type = SWASH_TYPE_140;
+    Model.swashmix[0] = Model.swashmix[1] = Model.swashmix[2] = 100;
+    Model.templates[1] = MIXERTEMPLATE_CYC2;
+    Model.templates[2] = MIXERTEMPLATE_CYC2;
+    Model.limits[1].scalar = 30;
+    ppm({12500, 12500, 12500});
+    store({mix(PPM1, DEST_VIRT(1)), mix(PPM2, DEST_VIRT(2)), mix(PPM3, DEST_VIRT(3))});
+    MIXER_CalcChannels();
+    EXPECT_EQ(37500, raw(CH2));
+    EXPECT_EQ(11250, Channels[1]);
+    EXPECT_EQ(15000, Channels[2]);
+    EXPECT_EQ(32767, MIXER_GetChannel(2, APPLY_SAFETY));
+    EXPECT_EQ(11250, MIXER_GetSourceVal(CH2, APPLY_ALL));
 }
 
 // ---- Trainer input ----

@@ -231,3 +231,92 @@ TEST_F(MixerTest, TrimSetSwitchSelectsTheValue)
     Model.trims[0].sw = 0;
     EXPECT_EQ(100, MIXER_GetTrimValue(0));
 }
+
+// The channel pipeline as it was first written (one function for every caller, the trim searched
+// for each channel), kept here only to show that the run's own pipeline gives the same outputs.
+static s32 reference_pipeline(unsigned ch, const Limit *limit, const s32 *values, const s32 *previous,
+                              unsigned flags)
+{
+    s32 v = values[15 + ch] + MIXER_TrimOfSource(15 + ch);
+    int safety = 0;
+    if ((flags & APPLY_SAFETY) && limit->safetysw) {
+        s32 sw = values[SRC_NUM(limit->safetysw)];
+        if ((SRC_IS_INV(limit->safetysw) ? -sw : sw) > 0) {
+            v = limit->safetyval * 100;
+            safety = 1;
+        }
+    }
+    if (flags & APPLY_SCALAR) {
+        s32 s = (v < 0 && limit->scalar_neg) ? limit->scalar_neg : limit->scalar;
+        v = v * s / 100;
+    }
+    if ((flags & APPLY_REVERSE) && (limit->flags & CH_REVERSE))
+        v = -v;
+    if (flags & APPLY_SUBTRIM)
+        v += limit->subtrim * 100 / 10;
+    if ((flags & APPLY_SPEED) && !safety && previous && limit->speed) {
+        s32 step = ((limit->speed * 10000) / 60 * 5) / 100;
+        s32 o = previous[ch];
+        if (v - o > step)
+            v = o + step;
+        else if (v - o < -step)
+            v = o - step;
+    }
+    if (flags & APPLY_LIMIT) {
+        s32 hi = limit->max * 100, lo = -(s32)limit->min * 100;
+        v = v > hi ? hi : v < lo ? lo : v;
+    } else {
+        v = v > 32767 ? 32767 : v < -32768 ? -32768 : v;
+    }
+    return v;
+}
+
+TEST_F(MixerTest, RunOutputsMatchThePipelineAsFirstWritten)
+{
+    // Each channel follows a PPM input through its own mix of every limit setting; channel trims
+    // (one with a set switch) and a safety switch that flips now and then. Over a sweep of inputs
+    // up to beyond the 16-bit range, every output of every run, and MIXER_GetChannel with the
+    // steps the pages use, must equal the pipeline as first written.
+    ppm({0, 0, 0, 0, 0, 0, 0, 0});
+    for (unsigned c = 0; c < NUM_OUT_CHANNELS; c++) {
+        Model.mixers[c] = mix((u8)(PPM1 + c % 8), (u8)c);
+        Limit &l = Model.limits[c];
+        l.flags = c % 2 ? CH_REVERSE : 0;
+        l.safetysw = c % 3 == 0 ? 0 : c % 3 == 1 ? INP_HOLD1 : (INP_HOLD0 | SRC_INV_MASK);
+        l.safetyval = (s16)((int)c * 23 % 301 - 150);
+        l.max = (u8)(60 + c * 13 % 191);
+        l.min = (u8)(250 - c * 17 % 200);
+        l.scalar = (u8)(1 + c * 37 % 250);
+        l.scalar_neg = c % 4 == 0 ? 0 : (u8)(c * 29 % 251);
+        l.subtrim = (s16)((int)c * 71 % 1001 - 500);
+        l.speed = c % 5 == 0 ? 0 : (u8)(c * 41 % 256);
+    }
+    Model.trims[0].src = CH1 + 3, Model.trims[0].step = 5, Model.trims[0].value[0] = -40;
+    Model.trims[1].src = CH1 + 9, Model.trims[1].step = 20, Model.trims[1].value[0] = 70;
+    Model.trims[1].sw = INP_HOLD0, Model.trims[1].value[1] = -100;
+    Model.trims[2].src = CH1 + 9, Model.trims[2].value[0] = 100;   // hidden by trim 2
+    u32 seed = 99;
+    for (int run = 0; run < 3000; run++) {
+        for (unsigned k = 0; k < 8; k++) {
+            seed = seed * 1103515245u + 12345u;
+            ppmChannels[k] = (s32)((seed >> 8) % 90001) - 45000;
+        }
+        if (run % 37 == 0)
+            gui.switches[EMU_SW_HOLD]++;
+        s32 previous[NUM_OUT_CHANNELS];
+        for (unsigned c = 0; c < NUM_OUT_CHANNELS; c++)
+            previous[c] = Channels[c];
+        MIXER_CalcChannels();
+        const s32 *values = MIXER_GetInputs();
+        for (unsigned c = 0; c < NUM_OUT_CHANNELS; c++) {
+            ASSERT_EQ(reference_pipeline(c, &Model.limits[c], values, previous, APPLY_ALL), Channels[c])
+                << "Ch" << c + 1 << " run " << run << " from " << values[15 + c];
+            s32 now[NUM_OUT_CHANNELS];
+            for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++)
+                now[i] = Channels[i];
+            for (unsigned flags : {0x04u, 0x14u, 0xFFu})    // safety; safety and scaling; all
+                ASSERT_EQ(reference_pipeline(c, &Model.limits[c], values, now, flags), MIXER_GetChannel(c, flags))
+                    << "Ch" << c + 1 << " flags " << flags;
+        }
+    }
+}

@@ -7,20 +7,23 @@
 //
 // - One output stream, opened once by SOUND_Init and kept open (stopped) for the whole run; there is
 //   never more than that one stream.
-// - The request word: SOUND_Start and SOUND_Stop pack the tone length, the next-tone callback (as an
+// - The request word: SOUND_SetFrequency only notes the frequency and volume, for the thread that
+//   calls it; SOUND_Start and SOUND_Stop pack that tone, its length, the next-tone callback (as an
 //   index into a small table of callbacks) and a fresh ticket into one 64-bit atomic, so the newest
-//   request always replaces the older one whole, whoever made it. Then they post a semaphore
-//   (sem_post is async-signal-safe: no lock, no allocation) to wake the sound thread.
+//   request always replaces the older one whole, whoever made it, and a beep that the timer handler
+//   asks for between a tune's SOUND_SetFrequency and its SOUND_Start changes neither tone. Then they
+//   post a semaphore (sem_post is async-signal-safe: no lock, no allocation) to wake the sound thread.
 // - The sound thread, the only caller of PortAudio after start-up: on a request it starts the stream
 //   if it is stopped; after a second without any tone it stops it again, so an idle emulator has no
 //   audio thread waking every buffer. Stopping never loses a request: the request word outlives the
 //   stream, and a request posted meanwhile wakes the thread again, which starts the stream anew.
 // - The stream callback: at every frame it looks at the request word; a new request cuts the current
-//   tone off at once and starts the new one at the start of the tone table. When a tone runs out it
-//   asks the next-tone callback for the next length (0 ends the sound). Between sounds it writes
-//   silence.
-// - The tone table is rebuilt in place by SOUND_SetFrequency; its samples and length are relaxed
-//   atomics, so a table changed while it plays may click but is never read out of bounds.
+//   tone off at once, builds the tone table for the request's frequency and volume and starts at
+//   its first sample. When a tone runs out it asks the next-tone callback for the next length (0
+//   ends the sound); the frequency that callback set (on this thread) gives the next table. Between
+//   sounds it writes silence.
+// - The tone table belongs to the stream callback alone: no requester writes it, so a table is
+//   always one whole tone, and no requester (the timer handler least of all) spends time on it.
 //
 // With no audio device (or when starting the stream fails later) sound stays unavailable and every
 // request is ignored. PortAudio and the ALSA/JACK libraries below it print their probing noise on
@@ -43,18 +46,22 @@ typedef u16 (*next_tone_cb)(void);
 #define FRAMES_PER_BUFFER 64
 #define IDLE_STOP_MS 1000           // a stream that played nothing for this long is stopped
 #define MAX_CALLBACKS 15            // distinct next-tone callbacks (index 0 is "none")
-#define REQ_MS_BITS 24
+// The request word, from bit 0: length in ms, callback index, frequency in Hz, volume, ticket.
+#define REQ_MS_BITS 16
 #define REQ_CB_BITS 4
-#define REQ_TICKET_SHIFT (REQ_MS_BITS + REQ_CB_BITS)
+#define REQ_FREQ_BITS 16
+#define REQ_VOL_BITS 7
+#define REQ_CB_SHIFT REQ_MS_BITS
+#define REQ_FREQ_SHIFT (REQ_CB_SHIFT + REQ_CB_BITS)
+#define REQ_VOL_SHIFT (REQ_FREQ_SHIFT + REQ_FREQ_BITS)
+#define REQ_TICKET_SHIFT (REQ_VOL_SHIFT + REQ_VOL_BITS)
+#define REQ_FIELD(word, shift, bits) ((unsigned)((word) >> (shift)) & ((1u << (bits)) - 1))
 
 static_assert(std::atomic<u64>::is_always_lock_free, "the request word must be lock-free");
-static_assert(std::atomic<float>::is_always_lock_free, "the tone table must be lock-free");
 static_assert(std::atomic<next_tone_cb>::is_always_lock_free, "the callback table must be lock-free");
 
 // Shared between the requesters, the sound thread and the stream callback.
 static std::atomic<bool> available;
-static std::atomic<float> tone_table[EMU_TONE_TABLE_MAX];
-static std::atomic<int> tone_len{1};
 static std::atomic<next_tone_cb> callbacks[MAX_CALLBACKS];
 static std::atomic<u64> request;        // the newest request; 0 before the first
 static std::atomic<u64> applied;        // the request the stream callback last took
@@ -66,7 +73,14 @@ static sem_t wake;
 static PaStream *stream;
 static std::thread *sound_thread;
 
+// The tone the calling thread set last, frequency in the low 16 bits and volume above; each thread
+// (main, timer, audio) has its own, so one thread's SOUND_SetFrequency never reaches another's sound.
+static thread_local u32 tone_asked;
+
 // State of the stream callback alone.
+static float tone_table[EMU_TONE_TABLE_MAX];
+static int tone_len = 1;
+static u32 tone_built = ~0u;            // the tone the table holds, in the form of tone_asked
 static int play_pos;
 static u32 samples_left;
 static next_tone_cb current_cb;
@@ -94,7 +108,8 @@ static void post_request(unsigned msec, next_tone_cb cb)
 {
     u64 ms = msec < (1u << REQ_MS_BITS) ? msec : (1u << REQ_MS_BITS) - 1;
     u64 ticket = tickets.fetch_add(1, std::memory_order_relaxed) + 1;
-    u64 word = (ticket << REQ_TICKET_SHIFT) | ((u64)callback_index(cb) << REQ_MS_BITS) | ms;
+    u64 word = (ticket << REQ_TICKET_SHIFT) | ((u64)tone_asked << REQ_FREQ_SHIFT) |
+               ((u64)callback_index(cb) << REQ_CB_SHIFT) | ms;
     request.store(word, std::memory_order_release);
     sem_post(&wake);
 }
@@ -104,12 +119,23 @@ static bool request_pending(void)
     return request.load(std::memory_order_acquire) != applied.load(std::memory_order_acquire);
 }
 
+// Loads the tone table for a tone in the form of tone_asked, unless it holds that tone already.
+static void build_table(u32 tone)
+{
+    if (tone == tone_built)
+        return;
+    tone_len = EMU_BuildToneTable(tone_table, tone & 0xFFFF, tone >> 16);
+    tone_built = tone;
+}
+
 static void take_request(u64 word)
 {
     applied.store(word, std::memory_order_release);
-    unsigned cb = (unsigned)(word >> REQ_MS_BITS) & ((1u << REQ_CB_BITS) - 1);
+    unsigned cb = REQ_FIELD(word, REQ_CB_SHIFT, REQ_CB_BITS);
     current_cb = cb ? callbacks[cb - 1].load(std::memory_order_acquire) : nullptr;
-    samples_left = EMU_ToneSamples((u32)(word & ((1u << REQ_MS_BITS) - 1)));
+    samples_left = EMU_ToneSamples(REQ_FIELD(word, 0, REQ_MS_BITS));
+    if (samples_left)
+        build_table(REQ_FIELD(word, REQ_FREQ_SHIFT, REQ_FREQ_BITS + REQ_VOL_BITS));
     play_pos = 0;
     active = true;
 }
@@ -129,18 +155,21 @@ static int stream_callback(const void *input, void *output, unsigned long frames
             take_request(word);
         // The tone has run out: ask for the next one (a 0 ms tone runs out before its first sample).
         while (active && samples_left == 0) {
+            // A next-tone callback that sets no frequency keeps the tone that played.
+            tone_asked = tone_built;
             u16 next = current_cb ? current_cb() : 0;
             if (!next)
                 active = false;
+            else
+                build_table(tone_asked);
             samples_left = EMU_ToneSamples(next);
             play_pos = 0;
         }
         float v = 0.0f;
         if (active) {
-            int len = tone_len.load(std::memory_order_acquire);
-            if (play_pos >= len)
+            if (play_pos >= tone_len)
                 play_pos = 0;
-            v = tone_table[play_pos].load(std::memory_order_relaxed);
+            v = tone_table[play_pos];
             play_pos++;
             samples_left--;
             any = true;
@@ -301,11 +330,7 @@ void SOUND_Init(void)
 
 void SOUND_SetFrequency(unsigned freq, unsigned volume)
 {
-    float table[EMU_TONE_TABLE_MAX];
-    int len = EMU_BuildToneTable(table, freq, volume);
-    for (int i = 0; i < len; i++)
-        tone_table[i].store(table[i], std::memory_order_relaxed);
-    tone_len.store(len, std::memory_order_release);
+    tone_asked = EMU_ToneWord(freq, volume);
 }
 
 void SOUND_Start(unsigned msec, u16 (*next_note_cb)(void))

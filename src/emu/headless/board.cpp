@@ -6,8 +6,10 @@
 #include <string.h>
 #include "target.h"
 #include "emu/emu.h"
+#include "emu/headless/guard.h"
 #include "emu/headless/headless.h"
 #include "emu/headless/runner.h"
+#include "emu/radio/capture.h"
 
 static u64 vtime_us;                    // the virtual clock; milliseconds are vtime_us / 1000
 static u32 start_time;
@@ -28,7 +30,8 @@ void HEADLESS_Reset(void)
         msec_cbtime[i] = 0;
     CLOCK_ClearTimerCallback();
     EMU_ResetState();
-    emu_spi_log.count = 0;
+    EMU_SetSupplyVoltage(EMU_SUPPLY_MV);
+    EMURADIO_Reset();
     HEADLESS_ClearTones();
 }
 
@@ -38,6 +41,7 @@ u32 HEADLESS_Now(void) { return now_ms(); }
 u32 HEADLESS_NowUs(void) { return (u32)vtime_us; }
 void HEADLESS_SetTime(u32 ms) { vtime_us = (u64)ms * 1000; }
 void HEADLESS_SetStartTime(u32 ms) { start_time = ms; }
+void HEADLESS_SetVoltage(u16 mv) { EMU_SetSupplyVoltage(mv); }
 
 // Protocol runs within one millisecond are bounded, so a callback that keeps returning tiny delays
 // cannot hold the clock still; the deadlines it leaves behind are made up on the following ticks.
@@ -56,14 +60,18 @@ void HEADLESS_Tick(void)
                 break;
             if (ahead > 0)
                 vtime_us += (u32)ahead;
+            HEADLESS_HandlerEnter();
             CLOCK_ProtocolHandler();
+            HEADLESS_HandlerLeave();
         }
     }
     vtime_us = next_ms;
     HEADLESS_SoundTick();
     if (clock_running && now_ms() - clock_start >= 100) {
+        HEADLESS_HandlerEnter();
         CLOCK_ProtocolHandler();
         ALARMhandler();
+        HEADLESS_HandlerLeave();
     }
 }
 

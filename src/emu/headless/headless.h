@@ -13,6 +13,7 @@ void HEADLESS_SetStartTime(u32 ms);     // sets where HEADLESS_Reset starts the 
 // the way at its own microsecond, then the tick's handler (a protocol deadline on the tick runs first).
 void HEADLESS_Tick(void);
 void HEADLESS_Advance(u32 ms);          // HEADLESS_Tick ms times
+void HEADLESS_SetVoltage(u16 mv);       // sets the supply voltage PWR_ReadVoltage reads (HEADLESS_Reset: 5100 mV)
 
 // Runs the firmware from start-up in the file-system root below `root` (the directory that holds
 // filesystem/), driven by a kestrelix-run script. Printing commands write to `out`, errors to `err`.

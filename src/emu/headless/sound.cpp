@@ -1,7 +1,8 @@
 // The headless buzzer: records each tone in virtual time instead of playing it. The chaining follows
 // the desktop stream: a tone of d ms started at time t ends at t + d; then the next-tone callback, if
 // any, loads the next tone and returns its length (0 ends the sound). Starting a sound or stopping it
-// ends the current tone at once.
+// ends the current tone at once. SOUND_SetFrequency only notes the tone (it may run in the timer
+// handler); the tone table is built when a test asks for it.
 #include "target.h"
 #include "emu/tone.h"
 #include "emu/headless/headless.h"
@@ -11,6 +12,7 @@ static int num_tones;
 static unsigned cur_freq, cur_volume;
 static float table[EMU_TONE_TABLE_MAX];
 static int table_len;
+static u32 table_tone = ~0u;    // the tone the table holds (EMU_ToneWord)
 static u32 ms_left;
 static u16 (*next_cb)(void);
 static u8 playing;
@@ -43,11 +45,9 @@ void SOUND_Init(void) {}
 
 void SOUND_SetFrequency(unsigned freq, unsigned volume)
 {
-    if (volume > 100)
-        volume = 100;
-    cur_freq = freq;
-    cur_volume = freq ? volume : 0;
-    table_len = EMU_BuildToneTable(table, freq, volume);
+    u32 tone = EMU_ToneWord(freq, volume);
+    cur_freq = tone & 0xFFFF;
+    cur_volume = tone >> 16;
 }
 
 void SOUND_Start(unsigned msec, u16 (*next_note_cb)(void))
@@ -90,6 +90,11 @@ const struct HeadlessTone *HEADLESS_Tone(int i) { return &tones[i]; }
 
 const float *HEADLESS_ToneTable(int *len)
 {
+    u32 tone = EMU_ToneWord(cur_freq, cur_volume);
+    if (tone != table_tone) {
+        table_len = EMU_BuildToneTable(table, cur_freq, cur_volume);
+        table_tone = tone;
+    }
     if (len)
         *len = table_len;
     return table;

@@ -1,4 +1,0 @@
-// Pending: src/services/telemetry.cpp
-#include "services/telemetry.h"
-
-void TELEMETRY_Alarm(void) {}

@@ -1,0 +1,70 @@
+// kestrelix-run's telemetry lines: a value set as a protocol would set it, and the list of values.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string>
+#include "support/fixture.h"
+#include "emu/headless/headless.h"
+#include "services/telemetry.h"
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result run(const std::string &script)
+{
+    TempRoot root;
+    root.copy_image();
+    TELEMETRY_Init();           // a fresh program's record: no protocol has set another kind
+    char *obuf = nullptr, *ebuf = nullptr;
+    size_t olen = 0, elen = 0;
+    FILE *out = open_memstream(&obuf, &olen);
+    FILE *err = open_memstream(&ebuf, &elen);
+    Result r;
+    r.status = HEADLESS_Run(script.c_str(), root.top().c_str(), out, err);
+    fclose(out);
+    fclose(err);
+    r.out = obuf ? obuf : "";
+    r.err = ebuf ? ebuf : "";
+    free(obuf);
+    free(ebuf);
+    return r;
+}
+
+TEST(TelemetryRunner, SetsAndPrintsValues)
+{
+    // 2019-08-26 13:05:09 packed: year 19 << 26 | month 8 << 22 | day 26 << 17 | 13 << 12 | 5 << 6 | 9.
+    u32 time = 19u << 26 | 8u << 22 | 26u << 17 | 13u << 12 | 5u << 6 | 9u;
+    Result r = run("wait 300\nprint telemetry\n"
+                   "telemetry TelemV1 123\ntelemetry temp 2 45\ntelemetry VOLT3 0\n"
+                   "telemetry Latitude -123456789\ntelemetry Time " + std::to_string(time) + "\n"
+                   "wait 100\nprint telemetry\n");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("TelemV1 12.3V\nTelemV3 0V\nTelemT2 25C\nLatitude S  34\xc2\xb0 17' 36.789\"\n"
+              "Time 13:05:09 2019-08-26\n", r.out)
+        << "nothing before the first value; a value set to 0 counts while it is fresh";
+}
+
+TEST(TelemetryRunner, BadLines)
+{
+    struct Case {
+        const char *script;
+        const char *err;
+    } cases[] = {
+        {"telemetry TelemV1\n", "line 1: usage: telemetry NAME VALUE: telemetry TelemV1\n"},
+        {"telemetry TelemV1 high\n", "line 1: usage: telemetry NAME VALUE: telemetry TelemV1 high\n"},
+        {"telemetry TelemV1 4294967296\n", "line 1: usage: telemetry NAME VALUE: telemetry TelemV1 4294967296\n"},
+        {"print telemetry x\n", "line 1: usage: print inputs | print channels | print tones | print telemetry | print ppm | print usb: "
+                                "print telemetry x\n"},
+        {"wait 10\ntelemetry Amps 5\n", "line 2: unknown telemetry value 'Amps'\n"},   // a DSM value
+    };
+    for (const Case &c : cases) {
+        Result r = run(c.script);
+        EXPECT_EQ(1, r.status) << c.script;
+        EXPECT_EQ(c.err, r.err) << c.script;
+    }
+}
+
+} // namespace
