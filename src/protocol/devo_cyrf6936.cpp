@@ -9,6 +9,7 @@
 #include "protocol/interface.h"
 #include "protocol/protocol.h"
 #include "protocol/spi/cyrf6936.h"
+#include "protocol/spi/spi.h"
 #include "services/telemetry.h"
 #include "misc.h"
 #include "target.h"
