@@ -11,7 +11,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include "target.h"
-#include "main.h"
 #include "misc.h"
 #include "emu/emu.h"
 #include "emu/desktop/desktop.h"
@@ -131,19 +130,32 @@ static void update_channels(void *data)
     first = 0;
 }
 
+// Closing the window only raises a request: the toolkit runs this callback inside any event check,
+// which the firmware makes in the middle of a redraw or an edit, so the prompt waits for the next
+// power-switch check, where the main loop stands between two passes.
+static volatile int close_requested;
+
 static void close_window(Fl_Widget *w, void *data)
 {
     (void)w;
     (void)data;
-    char first[32];
-    snprintf(first, sizeof(first), "%s && %s\n", "Save", "Exit");
-    // Before start-up has loaded them (the USB screen) the records hold nothing of the user's, and the
-    // file-system root may not be entered: there is nothing to save.
-    if (fl_choice(" ", first, "Exit", NULL) == 0 && FIRMWARE_SettingsLoaded()) {
-        CONFIG_SaveModelIfNeeded();
-        CONFIG_SaveTxIfNeeded();
-    }
-    DESKTOP_Exit(0);
+    close_requested = 1;
+}
+
+// The close prompt. Saving is the default (Return); Cancel (Escape, or closing the prompt itself)
+// goes back to the emulator, so a close by mistake loses nothing. "Save & Exit" turns the power switch
+// off, and the main loop saves and ends exactly as for the power key; "Exit" ends without saving.
+static void ask_close(void)
+{
+    char save[32];
+    snprintf(save, sizeof(save), "%s && %s\n", "Save", "Exit");
+    // The toolkit lays the buttons out right to left: Cancel, then the default, then Exit.
+    int choice = fl_choice_n(" ", "Cancel", save, "Exit");
+    close_requested = 0;
+    if (choice == 1)
+        gui.powerdown = 1;
+    else if (choice == 2)
+        DESKTOP_Exit(0);
 }
 
 // A fatal toolkit error (the display connection lost) ends the process as the power switch does,
@@ -210,6 +222,8 @@ void EMUBOARD_Repaint(void)
 int PWR_CheckPowerSwitch(void)
 {
     Fl::check();
+    if (close_requested && !gui.powerdown)
+        ask_close();
     return gui.powerdown;
 }
 
