@@ -18,6 +18,7 @@
 #include "target.h"
 #include "emu/emu.h"
 #include "emu/desktop/desktop.h"
+#include "emu/desktop/hostclock.h"
 
 static pthread_t mainThread;
 static pthread_t timer_thread;
@@ -35,11 +36,34 @@ static u32 late_hist[LATE_BUCKETS];     // 1 us buckets, the last one collects e
 static u32 stat_ticks, stat_mixer_runs;
 static u64 stat_first_us, stat_last_us;
 
+static HostClock host_clock;
+
+static HostTime host_now(void)
+{
+    struct timespec w, m;
+    clock_gettime(CLOCK_REALTIME, &w);
+    clock_gettime(CLOCK_MONOTONIC, &m);
+    return HostTime{(u64)w.tv_sec * 1000000 + (u64)w.tv_nsec / 1000, (u64)m.tv_sec * 1000000 + (u64)m.tv_nsec / 1000};
+}
+
+static u64 mono_us(void)
+{
+    struct timespec m;
+    clock_gettime(CLOCK_MONOTONIC, &m);
+    return (u64)m.tv_sec * 1000000 + (u64)m.tv_nsec / 1000;
+}
+
+// The board clock, started once before the first reading.
 static u64 real_us64(void)
 {
-    struct timeval tv;
-    gettimeofday(&tv, NULL);
-    return (u64)tv.tv_sec * 1000000 + (u64)tv.tv_usec;
+    static int started;
+    if (!__atomic_load_n(&started, __ATOMIC_ACQUIRE)) {
+        HostTime t = host_now();
+        HOSTCLOCK_Start(&host_clock, &t);
+        __atomic_store_n(&started, 1, __ATOMIC_RELEASE);
+    }
+    HostTime t{0, mono_us()};
+    return HOSTCLOCK_BoardUs(&host_clock, &t);
 }
 
 static u64 stat_from_ms;                // start-up's catch-up runs are left out: count from 2 s on
@@ -86,9 +110,7 @@ static void write_tick_stats(void)
 
 static u64 real_ms64(void)
 {
-    struct timeval tv;
-    gettimeofday(&tv, NULL);
-    return (u64)tv.tv_sec * 1000 + (u64)tv.tv_usec / 1000;
+    return real_us64() / 1000;
 }
 
 u32 CLOCK_getms(void)
@@ -120,8 +142,9 @@ static void arm_at(u64 ms)
 {
     struct itimerspec its;
     memset(&its, 0, sizeof(its));
-    its.it_value.tv_sec = (time_t)(ms / 1000);
-    its.it_value.tv_nsec = (long)(ms % 1000) * 1000000L;
+    u64 us = HOSTCLOCK_MonoUs(&host_clock, ms * 1000);
+    its.it_value.tv_sec = (time_t)(us / 1000000);
+    its.it_value.tv_nsec = (long)(us % 1000000) * 1000L;
     timerfd_settime(tfd, TFD_TIMER_ABSTIME, &its, NULL);
 }
 
@@ -211,7 +234,8 @@ void CLOCK_Init(void)
     sa.sa_flags = SA_RESTART;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGUSR1, &sa, NULL);
-    tfd = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC);
+    real_us64();
+    tfd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
     efd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     resume_fd = eventfd(0, EFD_CLOEXEC | EFD_SEMAPHORE);
     if (tfd < 0 || efd < 0 || resume_fd < 0 || pthread_create(&timer_thread, NULL, timer_main, NULL) != 0) {
