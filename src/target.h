@@ -13,19 +13,24 @@ struct mcu_pin;
 #define LOW_PRIORITY 0x02
 #define TIMER_ENABLE_PROTO 0x04
 extern volatile u8 priority_ready;      // flags raised by the timer handler, cleared by the main loop
-extern volatile u32 msec_cbtime[3];     // deadlines: 0 the 5 ms callback, 1 the 100 ms one, 2 the protocol timer
+extern volatile u32 msec_cbtime[3];     // ms deadlines: 0 the 5 ms callback, 1 the 100 ms one, 2 unused (the
+                                        // protocol timer keeps a microsecond deadline of its own)
 extern volatile u8 timer_enable;        // bit (1 << index) enables deadline index
 
 void CLOCK_Init(void);                          // starts the board's 1 ms tick; exits(1) when it cannot
 u32 CLOCK_getms(void);                          // returns the millisecond clock (wraps modulo 2^32)
+u32 CLOCK_getus(void);                          // returns the same clock in microseconds (wraps modulo 2^32)
 void CLOCK_SetMsecCallback(int cb, u32 msec);   // arms periodic callback 0 (5 ms) or 1 (100 ms) msec from now
 void CLOCK_ClearMsecCallback(int cb);           // disables periodic callback cb
-void CLOCK_StartTimer(unsigned us, u16 (*cb)(void)); // arms the protocol timer: cb runs `us` ms from now
+// Arms the protocol timer: cb runs `us` microseconds from now. Each nonzero delay cb returns (µs) is added
+// to the previous deadline, so the period does not drift; a return of 0 runs cb again 1000 µs later.
+void CLOCK_StartTimer(unsigned us, u16 (*cb)(void));
 void CLOCK_StopTimer(void);                     // disables the protocol timer; the callback stays stored
 void CLOCK_StartWatchdog(void);                 // nothing on the emulated boards
 void CLOCK_ResetWatchdog(void);                 // called every main-loop pass; first call places the sticks
 void CLOCK_Spin(void);                          // one pass of a busy wait: nothing in real time, 1 ms in virtual time
-void ALARMhandler(void);                        // the timer handler body, run each 1 ms tick
+void ALARMhandler(void);                        // the 1 ms tick's handler body: the 5 ms and 100 ms callbacks
+void CLOCK_ProtocolHandler(void);               // the protocol timer's handler: runs the callback when due
 void medium_priority_cb(void);                  // the 5 ms work: one mixer run
 
 // ---- Power ----
@@ -109,4 +114,5 @@ void VIBRATINGMOTOR_Stop(void);                         // nothing
 
 // Board-side helpers of the scheduler.
 void CLOCK_ClearTimerCallback(void);    // forgets the protocol timer's callback (start-up and tests)
-u32 CLOCK_NextDeadline(u32 now);        // returns the earliest enabled deadline, or now + 100 when none
+u32 CLOCK_NextDeadline(u32 now);        // returns the earliest enabled ms deadline (0, 1), or now + 100 when none
+int CLOCK_NextProtocolDeadline(u32 *us);// 1 and the µs deadline when the protocol timer is armed with a callback

@@ -1130,7 +1130,7 @@ u8 CONFIG_WriteModel(u8 model_num)
         return 0;
     tfp_fprintf(fh, "%s=%s\n", "name", Model.name);
     WRITE_INT(fh, &Model, top_map);
-    tfp_fprintf(fh, "%s=%s\n", "mixermode", NAME_OF(mixer_modes, Model.mixer_mode));
+    tfp_fprintf(fh, "%s=%s\n", "mixermode", STDMIXER_ModeName(Model.mixer_mode));
     if (Model.icon[0]) {
         const char *icon = Model.icon;
         if (strncmp(icon, ICON_PREFIX, strlen(ICON_PREFIX)) == 0)

@@ -1,5 +1,7 @@
-// The scheduler shared by both boards: deadlines, enables and the 1 ms timer handler.
-// The board supplies the time (CLOCK_getms) and the tick that calls ALARMhandler.
+// The scheduler shared by both boards: deadlines, enables, the 1 ms tick's handler and the protocol
+// timer's handler. The board supplies the time (CLOCK_getms, CLOCK_getus), a tick that calls
+// ALARMhandler every millisecond and a timer that calls CLOCK_ProtocolHandler at the protocol's
+// microsecond deadline; the two handlers never overlap each other or the main loop.
 #include "target.h"
 #include "emu/emu.h"
 #include "mixer/mixer.h"
@@ -13,6 +15,8 @@ volatile u8 timer_enable;
 static void enable_set(u8 bits) { __atomic_fetch_or(&timer_enable, bits, __ATOMIC_SEQ_CST); }
 static void enable_clear(u8 bits) { __atomic_fetch_and(&timer_enable, (u8)~bits, __ATOMIC_SEQ_CST); }
 static u16 (*volatile timer_callback)(void);
+static volatile u32 proto_deadline_us;  // the protocol timer's next deadline, µs of CLOCK_getus
+static volatile u32 proto_arms;         // counts CLOCK_StartTimer calls, so the handler sees a re-arm
 
 volatile u32 emu_mixer_runs;
 u32 emu_first_loop_ms;
@@ -54,7 +58,8 @@ void CLOCK_StartTimer(unsigned us, u16 (*cb)(void))
     // Off while the callback and deadline change, so the handler never pairs one with the other's old value.
     enable_clear(TIMER_ENABLE_PROTO);
     timer_callback = cb;
-    msec_cbtime[2] = CLOCK_getms() + us;
+    proto_deadline_us = CLOCK_getus() + us;
+    proto_arms++;
     enable_set(TIMER_ENABLE_PROTO);
     EMUBOARD_DeadlinesChanged();
 }
@@ -81,15 +86,30 @@ void medium_priority_cb(void)
     MIXER_CalcChannels();
 }
 
+void CLOCK_ProtocolHandler(void)
+{
+    u16 (*cb)(void) = timer_callback;
+    if (!cb || !(timer_enable & TIMER_ENABLE_PROTO) || !is_due(CLOCK_getus(), proto_deadline_us))
+        return;
+    u32 arms = proto_arms;
+    u16 delay = cb();
+    // A callback that stopped or re-armed the timer has settled its deadline itself.
+    if (proto_arms != arms || !(timer_enable & TIMER_ENABLE_PROTO))
+        return;
+    proto_deadline_us += delay ? delay : 1000;
+}
+
+int CLOCK_NextProtocolDeadline(u32 *us)
+{
+    if (!timer_callback || !(timer_enable & TIMER_ENABLE_PROTO))
+        return 0;
+    *us = proto_deadline_us;
+    return 1;
+}
+
 void ALARMhandler(void)
 {
     u32 now = CLOCK_getms();
-    u16 (*cb)(void) = timer_callback;
-    if (cb && (timer_enable & TIMER_ENABLE_PROTO) && is_due(now, msec_cbtime[2])) {
-        u16 delay = cb();
-        if (delay)
-            msec_cbtime[2] += delay;
-    }
     if ((timer_enable & 1) && is_due(now, msec_cbtime[0])) {
         medium_priority_cb();
         emu_mixer_runs++;
@@ -106,10 +126,8 @@ u32 CLOCK_NextDeadline(u32 now)
 {
     u32 best = now + 100;
     int found = 0;
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < 2; i++) {
         if (!(timer_enable & (1 << i)))
-            continue;
-        if (i == 2 && !timer_callback)
             continue;
         u32 d = msec_cbtime[i];
         if (!found || (s32)(d - best) < 0) {

@@ -2,3 +2,4 @@
 #include "services/timer.h"
 
 void TIMER_Update(void) {}
+void TIMER_Reset(unsigned timer) { (void)timer; }

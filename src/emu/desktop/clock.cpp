@@ -118,6 +118,11 @@ u32 CLOCK_getms(void)
     return (u32)real_ms64();
 }
 
+u32 CLOCK_getus(void)
+{
+    return (u32)real_us64();
+}
+
 // Runs on the main thread when the timer thread wants it parked: report, then wait to be released.
 // Only async-signal-safe calls: sem_post to report, a blocking read of an eventfd to wait.
 static void park_handler(int sig)
@@ -154,6 +159,14 @@ static u64 next_tick_after(u64 last_tick)
     u64 now64 = real_ms64();
     u32 now = (u32)now64;
     u32 due = CLOCK_NextDeadline(now);
+    u32 proto_us;
+    if (CLOCK_NextProtocolDeadline(&proto_us)) {
+        // The protocol runs on the first tick at or after its microsecond deadline.
+        s32 ahead_us = (s32)(proto_us - (u32)real_us64());
+        u32 proto_ms = now + (ahead_us > 0 ? ((u32)ahead_us + 999) / 1000 : 0);
+        if ((s32)(proto_ms - due) < 0)
+            due = proto_ms;
+    }
     u64 t = (s32)(due - now) > 0 ? now64 + (u32)(due - now) : now64;
     return t > last_tick ? t : last_tick + 1;
 }
@@ -202,6 +215,7 @@ static void *timer_main(void *arg)
         }
         u32 mixer_before = msec_cbtime[0];
         in_handler = 1;
+        CLOCK_ProtocolHandler();
         ALARMhandler();
         in_handler = 0;
         resume_main();

@@ -1,4 +1,6 @@
-// The headless board: a virtual millisecond clock and no window. One thread, fully deterministic.
+// The headless board: a virtual clock and no window. One thread, fully deterministic. The clock counts
+// microseconds; it moves from millisecond tick to millisecond tick, stopping on the way at every
+// protocol deadline, so protocols run at their own microsecond timing.
 #include <setjmp.h>
 #include <stdlib.h>
 #include <string.h>
@@ -7,7 +9,7 @@
 #include "emu/headless/headless.h"
 #include "emu/headless/runner.h"
 
-static u32 vtime;
+static u64 vtime_us;                    // the virtual clock; milliseconds are vtime_us / 1000
 static u32 start_time;
 static u32 clock_start;
 static u8 clock_running;
@@ -18,7 +20,7 @@ void EMUBOARD_DeadlinesChanged(void) {}
 
 void HEADLESS_Reset(void)
 {
-    vtime = start_time;
+    vtime_us = (u64)start_time * 1000;
     clock_running = 0;
     priority_ready = 0;
     timer_enable = 0;
@@ -30,16 +32,39 @@ void HEADLESS_Reset(void)
     HEADLESS_ClearTones();
 }
 
-u32 HEADLESS_Now(void) { return vtime; }
-void HEADLESS_SetTime(u32 ms) { vtime = ms; }
+static u32 now_ms(void) { return (u32)(vtime_us / 1000); }
+
+u32 HEADLESS_Now(void) { return now_ms(); }
+u32 HEADLESS_NowUs(void) { return (u32)vtime_us; }
+void HEADLESS_SetTime(u32 ms) { vtime_us = (u64)ms * 1000; }
 void HEADLESS_SetStartTime(u32 ms) { start_time = ms; }
+
+// Protocol runs within one millisecond are bounded, so a callback that keeps returning tiny delays
+// cannot hold the clock still; the deadlines it leaves behind are made up on the following ticks.
+#define MAX_PROTOCOL_RUNS_PER_MS 1000
 
 void HEADLESS_Tick(void)
 {
-    vtime++;
+    u64 next_ms = (vtime_us / 1000 + 1) * 1000;
+    if (clock_running && now_ms() - clock_start >= 100) {
+        // Protocol deadlines before the next tick run first, each at its own time; one that falls on
+        // the tick itself runs before the tick's handler.
+        u32 deadline;
+        for (int runs = 0; runs < MAX_PROTOCOL_RUNS_PER_MS && CLOCK_NextProtocolDeadline(&deadline); runs++) {
+            s32 ahead = (s32)(deadline - (u32)vtime_us);
+            if (ahead > (s32)(next_ms - vtime_us))
+                break;
+            if (ahead > 0)
+                vtime_us += (u32)ahead;
+            CLOCK_ProtocolHandler();
+        }
+    }
+    vtime_us = next_ms;
     HEADLESS_SoundTick();
-    if (clock_running && vtime - clock_start >= 100)
+    if (clock_running && now_ms() - clock_start >= 100) {
+        CLOCK_ProtocolHandler();
         ALARMhandler();
+    }
 }
 
 void HEADLESS_Advance(u32 ms)
@@ -51,11 +76,12 @@ void HEADLESS_Advance(u32 ms)
 void CLOCK_Init(void)
 {
     CLOCK_ClearTimerCallback();
-    clock_start = vtime;
+    clock_start = now_ms();
     clock_running = 1;
 }
 
-u32 CLOCK_getms(void) { return vtime; }
+u32 CLOCK_getms(void) { return now_ms(); }
+u32 CLOCK_getus(void) { return (u32)vtime_us; }
 
 void CLOCK_Spin(void)
 {

@@ -6,9 +6,12 @@
 
 void HEADLESS_Reset(void);              // virtual clock to the start time, board state, records and scheduler cleared
 u32 HEADLESS_Now(void);                 // returns the virtual time in ms
+u32 HEADLESS_NowUs(void);               // returns the virtual time in µs (wraps modulo 2^32)
 void HEADLESS_SetTime(u32 ms);          // sets the virtual clock (tests of wrap-around)
 void HEADLESS_SetStartTime(u32 ms);     // sets where HEADLESS_Reset starts the clock (0 unless set; wrap-around runs)
-void HEADLESS_Tick(void);               // advances 1 ms; runs the timer handler once the clock has started
+// Advances to the next whole millisecond, once the clock has started running every protocol deadline on
+// the way at its own microsecond, then the tick's handler (a protocol deadline on the tick runs first).
+void HEADLESS_Tick(void);
 void HEADLESS_Advance(u32 ms);          // HEADLESS_Tick ms times
 
 // Runs the firmware from start-up in the file-system root below `root` (the directory that holds
