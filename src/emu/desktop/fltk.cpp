@@ -31,6 +31,7 @@ class mywin : public Fl_Window {
 public:
     mywin(int w, int h) : Fl_Window(w, h, "Kestrelix Vezi 7V") {}
     int handle(int event) override;
+    int handle_input(int event);
 };
 
 class image_box : public Fl_Box {
@@ -81,7 +82,17 @@ static int key_text(void)
     return t ? (u8)t[0] : 0;
 }
 
+// Events arrive inside PWR_Sleep's wait too, when the timer thread may be running the handlers in
+// place of the main thread: what they change is the firmware's, so they claim it first.
 int mywin::handle(int event)
+{
+    int entered = DESKTOP_EnterFirmware();
+    int r = handle_input(event);
+    DESKTOP_LeaveFirmware(entered);
+    return r;
+}
+
+int mywin::handle_input(int event)
 {
     switch (event) {
     case FL_KEYDOWN:
@@ -123,11 +134,13 @@ static void update_channels(void *data)
     static int first = 1;
     if (!main_window)
         return;
+    int entered = DESKTOP_EnterFirmware();
     for (int i = 0; i < NUM_INPUTS; i++)
         set_readout(input_out[i], &shown_input[i], CHAN_ReadInput(i + 1), first);
     for (int i = 0; i < 12; i++)
         set_readout(chan_out[i], &shown_chan[i], Channels[i], first);
     first = 0;
+    DESKTOP_LeaveFirmware(entered);
 }
 
 // Closing the window only raises a request: the toolkit runs this callback inside any event check,
@@ -170,9 +183,27 @@ static void toolkit_fatal(const char *format, ...)
     DESKTOP_Exit(1);
 }
 
+static volatile int toolkit_threads;
+
+void DESKTOP_WakeMain(void)
+{
+    // The toolkit's wake-up writes to its own pipe: no lock, so it is safe from the timer thread.
+    if (toolkit_threads)
+        Fl::awake((void *)0);
+}
+
+void DESKTOP_ToolkitWait(double seconds)
+{
+    Fl::wait(seconds);
+}
+
 void LCD_Init(void)
 {
     Fl::fatal = toolkit_fatal;
+    // Sets up the toolkit's wake-up from other threads (the main thread holds the lock from now on,
+    // and the toolkit lets it go only while it waits).
+    Fl::lock();
+    toolkit_threads = 1;
     Fl::visual(FL_RGB);
     main_window = new mywin(WINDOW_W, WINDOW_H);
     image_ypos = (WINDOW_H - IMAGE_H) / 2;
@@ -229,7 +260,7 @@ int PWR_CheckPowerSwitch(void)
 
 void PWR_Sleep(void)
 {
-    Fl::wait(0.1);
+    DESKTOP_WaitIdle(0.1);
 }
 
 void PWR_Shutdown(void)
