@@ -69,7 +69,7 @@ wait $pid || true
 awk -v e=$((e1 - e0)) -v s=$((s1 - s0)) -v w=$((w1 - w0)) -v secs="$secs" -v load="$load" 'BEGIN{
   printf "idle CPU over %d s (%d busy loops beside): emulator %.3f %%, bare 1 ms sleeper %.3f %% of one core\n",
          secs, load, e / w * 100, s / w * 100
-  printf "ratio emulator / sleeper: %.2f (goal <= 0.50)\n", s > 0 ? e / s : 0 }'
+  printf "ratio emulator / sleeper: %.2f (goal <= 0.50)\n", (s > 0 ? e / s : 0) }'
 get() { awk -v k="$1" '$1 == k {print $2}' "$top/ticks.txt"; }
 awk -v r="$(get mixer_runs)" -v s="$(get span_us)" 'BEGIN{e=s/1e6*200; printf "mixer runs: %d over %.3f s, expected %.1f: error %.3f %% (goal within 0.1 %%)\n", r, s/1e6, e, (r-e)/e*100}'
 echo "handler lateness (deadline to end of run, $(get late_runs) runs): p50 $(get late_p50_us) us, p99 $(get late_p99_us) us" \
