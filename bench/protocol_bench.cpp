@@ -54,6 +54,7 @@ static const struct BenchProtocol protocols[] = {
     {"fake", PROTOCOL_DSM2, fake_cmds, 8, 0},
     {"PPM", PROTOCOL_PPM, NULL, 8, 0},
     {"USBHID", PROTOCOL_USBHID, NULL, 12, 0},
+    {"DEVO", PROTOCOL_DEVO, NULL, 12, 16},     // past the automatic bind, telemetry cycle
 };
 
 static void setup(const struct BenchProtocol *p)

@@ -153,20 +153,21 @@ static void build_data_pkt(void)
 }
 
 // Digits of a telemetry text field, each character less '0' (no checking, as the receivers send them).
-static s32 text_to_int(const u8 *ptr, int len)
+// The sums are unsigned, so a field that holds no digits gives a meaningless value but never overflows.
+static u32 text_to_int(const u8 *ptr, int len)
 {
-    s32 value = 0;
+    u32 value = 0;
     for (int i = 0; i < len; i++)
-        value = value * 10 + (ptr[i] - '0');
+        value = value * 10 + (u32)(ptr[i] - '0');
     return value;
 }
 
 // A decimal text (at most 7 characters, ended by a zero byte) in thousandths.
 static s32 float_to_int(const u8 *ptr)
 {
-    s32 value = 0;
+    u32 value = 0;
     int seen_decimal = 0;
-    s32 mult = 1000;
+    u32 mult = 1000;
     for (int i = 0; i < 7; i++) {
         if (ptr[i] == 0)
             break;
@@ -179,19 +180,19 @@ static s32 float_to_int(const u8 *ptr)
             mult /= 10;
             if (!mult)
                 break;
-            value += (ptr[i] - '0') * mult;
+            value += (u32)(ptr[i] - '0') * mult;
         } else {
-            value = value * 10 + (ptr[i] - '0');
+            value = value * 10 + (u32)(ptr[i] - '0');
         }
     }
-    return seen_decimal ? value : value * 1000;
+    return (s32)(seen_decimal ? value : value * 1000);
 }
 
-static s32 coordinate(s32 deg, s32 min, s32 frac)
+static s32 coordinate(u32 deg, u32 min, u32 frac)
 {
     if (Model.proto_opts[OPT_TELEMETRY] == TELEM_X350)
-        return deg * 3600000 + min * 36000 + frac * 36 / 10;
-    return deg * 3600000 + min * 60000 + frac * 6;
+        return (s32)(deg * 3600000 + min * 36000 + frac * 36 / 10);
+    return (s32)(deg * 3600000 + min * 60000 + frac * 6);
 }
 
 static void parse_telemetry_packet(void)
@@ -221,13 +222,13 @@ static void parse_telemetry_packet(void)
         break;
     case 0x32: {
         s32 v = coordinate(text_to_int(&packet[1], 3), text_to_int(&packet[4], 2), text_to_int(&packet[7], 4));
-        Telemetry.gps.longitude = packet[11] == 'W' ? -v : v;
+        Telemetry.gps.longitude = packet[11] == 'W' ? (s32)(0u - (u32)v) : v;
         update = gpslongpkt;
         break;
     }
     case 0x33: {
         s32 v = coordinate(text_to_int(&packet[1], 2), text_to_int(&packet[3], 2), text_to_int(&packet[6], 4));
-        Telemetry.gps.latitude = packet[10] == 'S' ? -v : v;
+        Telemetry.gps.latitude = packet[10] == 'S' ? (s32)(0u - (u32)v) : v;
         update = gpslatpkt;
         break;
     }
@@ -240,12 +241,12 @@ static void parse_telemetry_packet(void)
         update = gpsspeedpkt;
         break;
     case 0x36: {
-        u32 hour = (u32)text_to_int(&packet[1], 2);
-        u32 min = (u32)text_to_int(&packet[3], 2);
-        u32 sec = (u32)text_to_int(&packet[5], 2);
-        u32 day = (u32)text_to_int(&packet[7], 2);
-        u32 month = (u32)text_to_int(&packet[9], 2);
-        u32 year = (u32)text_to_int(&packet[11], 2);
+        u32 hour = text_to_int(&packet[1], 2);
+        u32 min = text_to_int(&packet[3], 2);
+        u32 sec = text_to_int(&packet[5], 2);
+        u32 day = text_to_int(&packet[7], 2);
+        u32 month = text_to_int(&packet[9], 2);
+        u32 year = text_to_int(&packet[11], 2);
         Telemetry.gps.time = (year << 26) | ((month & 0x0F) << 22) | ((day & 0x1F) << 17) |
                              ((hour & 0x1F) << 12) | ((min & 0x3F) << 6) | (sec & 0x3F);
         update = gpstimepkt;

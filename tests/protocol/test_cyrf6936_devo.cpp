@@ -67,6 +67,7 @@ protected:
     {
         RadioTest::SetUp();
         CONFIG_ClearModel();
+        PROTOCOL_Reset();
         Model.protocol = PROTOCOL_DEVO;
         Model.num_channels = 8;
         Model.tx_power = TXPOWER_10mW;
@@ -166,7 +167,7 @@ TEST_F(Devo, FixedIdSendsDataPacketsAndBeaconsOnThreeHopChannels)
         EXPECT_EQ(hex(want), hex(got[n].payload)) << "packet " << n;
         EXPECT_EQ(hops[hop], got[n].channel) << "packet " << n;
         EXPECT_EQ(t0 + 2400u * (n + 1), got[n].t_us) << "packet " << n;
-        EXPECT_EQ(7, got[n].power) << "bound configuration sets the model's power (10mW = 4)";
+        EXPECT_EQ(TXPOWER_10mW, got[n].power) << "the bound configuration sets the model's power";
     }
     EXPECT_EQ(123456, DEVO_Cmds(PROTO_CMD_CURRENT_ID));
 }
@@ -363,7 +364,7 @@ TEST_F(Devo, TelemetryCycleListensAfterThreeOfFourPacketsAndKeepsTheFramePeriod)
     for (const EmuRadioEvent &e : ev) {
         if (e.kind == EMURADIO_PACKET)
             sent.push_back(e.t_us - t0);
-        else if (e.kind == EMURADIO_MODE && e.mode == 2)
+        else if (e.kind == EMURADIO_MODE && e.mode == 2 && e.t_us != t0)    // not the channel search
             rx.push_back(e.t_us - t0);
     }
     ASSERT_GE(sent.size(), 8u);

@@ -29,8 +29,8 @@ protected:
             a = 1;
         for (auto &p : probes)
             p = 0;
-        // The CYRF6936's walk passes DEVO (which does not probe) and WK2x01 (not built) to reach DSM2.
-        for (unsigned p : {PROTOCOL_DSM2, PROTOCOL_FLYSKY, PROTOCOL_FRSKY2WAY, PROTOCOL_V202})
+        // Each module's walk meets one of these first (DEVO for the CYRF6936).
+        for (unsigned p : {PROTOCOL_DEVO, PROTOCOL_DSM2, PROTOCOL_FLYSKY, PROTOCOL_FRSKY2WAY, PROTOCOL_V202})
             PROTOCOL_SetHandler(p, probing_cmds);
     }
     void load_hardware(const char *ini)

@@ -17,6 +17,13 @@ Result run(const std::string &script)
 {
     TempRoot root;
     root.copy_image();
+    // The bundled model runs DEVO, whose made-up telemetry would fill the record: with its telemetry
+    // off only the script's values show.
+    std::string model = root.read("models/model1.ini");
+    size_t at = model.find("Telemetry=On");
+    if (at != std::string::npos)
+        model.replace(at, 12, "Telemetry=Off");
+    root.write("models/model1.ini", model);
     TELEMETRY_Init();           // a fresh program's record: no protocol has set another kind
     char *obuf = nullptr, *ebuf = nullptr;
     size_t olen = 0, elen = 0;
