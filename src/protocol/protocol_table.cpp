@@ -21,13 +21,13 @@ static const struct ProtocolInfo protocols[PROTOCOL_COUNT] = {
     //            name         module    map   max def handler
     /*  0 */ {"None",      M_NONE,   NULL,  16, 16, NULL},
     /*  1 */ {"DEVO",      M_CYRF,   EATRG, 12,  8, DEVO_Cmds},
-    /*  2 */ {"WK2801",    M_CYRF,   EATRG,  8,  8, NULL},  // WK2x01_Cmds
-    /*  3 */ {"WK2601",    M_CYRF,   EATRG,  7,  6, NULL},  // WK2x01_Cmds
-    /*  4 */ {"WK2401",    M_CYRF,   EATRG,  4,  4, NULL},  // WK2x01_Cmds
+    /*  2 */ {"WK2801",    M_CYRF,   EATRG,  8,  8, WK2x01_Cmds},
+    /*  3 */ {"WK2601",    M_CYRF,   EATRG,  7,  6, WK2x01_Cmds},
+    /*  4 */ {"WK2401",    M_CYRF,   EATRG,  4,  4, WK2x01_Cmds},
     /*  5 */ {"DSM2",      M_CYRF,   TAERG, 12,  7, NULL},  // DSM2_Cmds
     /*  6 */ {"DSMX",      M_CYRF,   TAERG, 12,  7, NULL},  // DSM2_Cmds
-    /*  7 */ {"J6Pro",     M_CYRF,   AETRG, 12,  6, NULL},  // J6PRO_Cmds
-    /*  8 */ {"WFLY",      M_CYRF,   AETRG,  9,  9, NULL},  // WFLY_Cmds
+    /*  7 */ {"J6Pro",     M_CYRF,   AETRG, 12,  6, J6PRO_Cmds},
+    /*  8 */ {"WFLY",      M_CYRF,   AETRG,  9,  9, WFLY_Cmds},
     /*  9 */ {"Flysky",    M_A7105,  AETRG, 12,  8, NULL},  // FLYSKY_Cmds
     /* 10 */ {"AFHDS-2A",  M_A7105,  AETRG, 14,  8, NULL},  // AFHDS2A_Cmds
     /* 11 */ {"Hubsan4",   M_A7105,  AETRG, 13, 13, NULL},  // HUBSAN_Cmds
