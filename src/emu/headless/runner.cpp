@@ -28,6 +28,7 @@ enum CmdKind { C_WAIT, C_DOWN, C_UP, C_KEY, C_SHOT, C_EXPECT_SHOT, C_PRINT_INPUT
                C_BATTERY,
                C_TELEMETRY,
                C_PRINT_TELEMETRY,
+               C_RESTART,
 };
 
 struct Cmd {
@@ -43,6 +44,7 @@ struct Run {
     size_t pc = 0;
     u32 wait_left = 0;
     bool active = false;
+    bool restart = false;               // a power-off under way is followed by a new start-up
     jmp_buf env;
     FILE *out = stdout, *err = stderr;
     std::string cwd;
@@ -206,6 +208,11 @@ bool parse_script(const char *script, std::vector<Cmd> *cmds, FILE *err)
                 return bad("usage: battery MV (0 to 65535)");
             c.kind = C_BATTERY;
             cmds->push_back(c);
+        } else if (op == "restart") {
+            if (t.size() != 1)
+                return bad("usage: restart");
+            c.kind = C_RESTART;
+            cmds->push_back(c);
         } else if (op == "fontsheet") {
             if (t.size() != 1)
                 return bad("usage: fontsheet");
@@ -307,6 +314,12 @@ bool exec(const Cmd &c)
     case C_FONTSHEET:
         HEADLESS_DrawFontSheet();
         break;
+    case C_RESTART:
+        // The power switch goes off as with the power key; the run starts again once the firmware
+        // has saved and shut down, with the commands after this one.
+        gui.powerdown = 1;
+        R.restart = true;
+        break;
     case C_BATTERY:
         HEADLESS_SetVoltage((u16)c.a);
         break;
@@ -364,7 +377,7 @@ bool exec(const Cmd &c)
 int run_due(void)
 {
     int ran = 0;
-    while (R.active && R.wait_left == 0) {
+    while (R.active && R.wait_left == 0 && !R.restart) {
         ran = 1;
         if (R.pc >= R.cmds.size())
             RUNNER_Finish(0);
@@ -385,10 +398,14 @@ int RUNNER_Step(void)
     return ran;
 }
 
+#define RESTART_JUMP 1000           // setjmp value of a power-off that a restart follows
+
 void RUNNER_Finish(int status)
 {
     if (!R.active)
         return;
+    if (R.restart && status == 0)
+        longjmp(R.env, RESTART_JUMP);
     R.active = false;
     longjmp(R.env, status + 1);
 }
@@ -411,9 +428,21 @@ int HEADLESS_Run(const char *script, const char *root, FILE *out, FILE *err)
     R.out = out;
     R.err = err;
     R.cwd = cwd;
+    R.restart = false;
     HEADLESS_Reset();
     int status;
     int jumped = setjmp(R.env);
+    if (jumped == RESTART_JUMP) {
+        // Start-up enters the file-system root again from the directory that holds it.
+        R.restart = false;
+        if (chdir(cwd) != 0 || (root && *root && chdir(root) != 0)) {
+            fprintf(err, "cannot enter '%s' again\n", root ? root : cwd);
+            jumped = 2;
+        } else {
+            HEADLESS_Reset();
+            jumped = 0;
+        }
+    }
     if (!jumped) {
         R.active = true;
         run_due();
@@ -422,6 +451,7 @@ int HEADLESS_Run(const char *script, const char *root, FILE *out, FILE *err)
     } else {
         status = jumped - 1;
     }
+    R.restart = false;
     R.active = false;
     fflush(out);
     if (chdir(cwd) != 0)
