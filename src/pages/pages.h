@@ -28,8 +28,46 @@ enum PageID {
     PAGEID_LAST,
 };
 
-// The name of a main-page box source code into str; returns str.
+// ---- Main page layout (main_page.cpp) ----
+
+// Whether layout element e is in use: a free element has x and y both 0 and ends the layout.
+#define ELEM_USED(e) ((e).x != 0 || (e).y != 0)
+
+// Index of the first used element at or after start of type's group (boxes and trims form one group
+// each); -1 when none before the end of the layout.
+int MAINPAGE_FindNextElem(unsigned type, int start);
+void GetElementSize(unsigned type, u16 *w, u16 *h);  // default size of an element type (0 x 0 unknown)
+// Position and size of element idx (the model icon's own size, clipped); returns 0 for a free element,
+// an unknown type or an index past the layout.
+int GetWidgetLoc(const struct LayoutElem *elem, u16 *x, u16 *y, u16 *w, u16 *h);
+void AdjustIconSize(u16 *x, u16 *y, u16 *w, u16 *h); // clips an icon's size to end at the screen's edges
+const char *GetElemName(int type);      // returns the type's name ("Small-box" ...); "" for unknown types
+// The name of a main-page box source code into str (virtual channels by their user name); returns str.
+const char *GetBoxSource(char *str, unsigned src);
+// The name of a main-page box source code into str (virtual channels as Virt1..); returns str.
 const char *GetBoxSourceReal(char *str, unsigned src);
+int elem_abs_to_rel(int idx);           // returns element idx's 0-based number within its type group
+int elem_rel_to_abs(unsigned type, int n); // returns the index of the n-th element of type's group; -1 if none
+int elem_get_count(unsigned type);      // returns how many elements type's group has
+
+// ---- Toggle icons (toggle_select.cpp) ----
+
+// The strip file and cell offsets of toggle icon code; a code past its strip's icons is icon 0 of strip 0.
+void TGLICO_GetImage(struct ImageProps *img, u8 code);
+void TGLICO_Select(int idx);            // opens the icon chooser of toggle element idx (nothing without a source)
+int get_toggle_icon_count(void);        // returns the total number of icons of the four strips
+int get_next_icon(int code);            // returns the icon code after code in strip order; -1 after the last
+void TGLICO_Reset(void);                // forgets the strip sizes read (tests, a new file-system image)
+
+// ---- Main page config and layout editor (main_config.cpp, main_layout.cpp) ----
+
+void MAINPAGE_ShowLayout(void);         // opens the graphical layout editor over the config page
+void MAINPAGE_ConfigReset(void);        // forgets the config page's remembered row (start-up, tests)
+
+// ---- Model pages ----
+
+// Opens the load/save screen in mode (4: load a layout); on leaving it calls return_page(-1).
+void MODELPage_ShowLoadSave(int mode, void (*return_page)(int page));
 
 // The build's version text, shown by the welcome and about pages.
 extern const char KestrelixVersion[];
@@ -51,6 +89,48 @@ struct splash_obj {
     struct guiLabel version;
 };
 
+// Objects of the main page: the model name and one object per layout element.
+union main_elem_obj {
+    struct guiLabel box;
+    struct guiImage image;
+    struct guiBarGraph bar;
+};
+struct main_obj {
+    struct guiLabel name;
+    union main_elem_obj elem[NUM_ELEMS];
+};
+
+// Objects of the "Main page config" list (rows in view), the layout editor and the toggle icon chooser.
+#define MAINCFG_MAX_ROWS 8
+union maincfg_col0 {
+    struct guiLabel label;
+    struct guiButton button;
+    struct guiTextSelect select;
+};
+union maincfg_col1 {
+    struct guiTextSelect select;
+    struct guiButton button;
+};
+#define TGLICO_MAX_ROWS 6
+struct maincfg_obj {
+    struct guiScrollable scrollable;
+    union maincfg_col0 col0[MAINCFG_MAX_ROWS];
+    union maincfg_col1 col1[MAINCFG_MAX_ROWS];
+};
+struct mainlayout_obj {
+    struct guiXYGraph move_marker;
+    struct guiLabel xlbl, ylbl, x, y;
+    struct guiLabel elem[NUM_ELEMS];
+};
+struct tglico_obj {
+    struct guiButton revert;
+    struct guiRect line;
+    struct guiLabel pos_label[3];
+    struct guiImage pos_icon[3];
+    struct guiScrollable scrollable;
+    struct guiImage icon[TGLICO_MAX_ROWS][8];
+};
+
 // Objects of a page shown by its header only.
 struct header_only_obj {
     struct guiLabel unused;
@@ -67,6 +147,10 @@ struct page_gui_objs {
     union {
         struct menu_obj menu;
         struct splash_obj splash;
+        struct main_obj mainpage;
+        struct maincfg_obj maincfg;
+        struct mainlayout_obj mainlayout;
+        struct tglico_obj tglico;
         struct header_only_obj header_only;
     } u;
 };
@@ -90,9 +174,30 @@ struct mixer_page {
     u32 cur_template;
 };
 
+// Working state of the main page: what each object shows now.
+struct main_page {
+    s16 battery;                // millivolts shown
+    s32 elem[NUM_ELEMS];        // per element: the value last drawn (toggles: the icon shown, -1 none)
+};
+
+// Working state of the config page's sub-screens: the layout editor and the toggle icon chooser.
+struct mainlayout_page {
+    u16 selected_x, selected_y, selected_w, selected_h;
+    s8 selected_for_move;       // element being moved; -1 none
+    u8 long_press;
+    u8 tglidx;                  // toggle element whose icons are chosen
+    u8 tglicons[3];             // its icons on entry, for "Revert"
+    s8 current_toggleicon;      // switch position whose icon is chosen
+    u8 add_type;                // type the add row offers
+    u8 delete_pending;          // element to delete at the next slow tick, plus 1; 0 none
+    u16 delete_offset;          // list position to show after it
+};
+
 // The pages' private working state; each page initialises its member when it is entered.
 union page_mem {
     struct menu_page menu_page;
+    struct main_page main_page;
+    struct mainlayout_page mainlayout_page;
     struct mixer_page mixer_page;
 };
 extern union page_mem pagemem;
