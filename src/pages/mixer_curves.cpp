@@ -191,9 +191,9 @@ void MIXPAGE_EditCurves(struct Mixer *mixer, void (*done)(void))
     u8 hh = Display.metrics.header_height, ls = Display.metrics.line_space, h = Display.metrics.line_height;
     const struct LabelDesc *sel = &Display.font[TEXTSEL_FONT];
     if (is_point_curve())
-        GUI_CreateTextSelectPlate(&cobj->type, 0, 0, 60, hh, sel, NULL, type_cb, NULL);
+        GUI_CreateTextSelectPlate(&cobj->type, 0, 0, 60, hh - 1, sel, NULL, type_cb, NULL);
     else
-        GUI_CreateLabelBox(&cobj->name, 0, 0, 60, hh, &labelDesc, name_cb, NULL, NULL);
+        GUI_CreateLabelBox(&cobj->name, 0, 0, 60, hh - 1, &labelDesc, name_cb, NULL, NULL);
     GUI_CreateButtonPlateText(&cobj->save, 68, 0, 60, Display.metrics.header_widget_height,
                               &Display.font[BUTTON_FONT], NULL, save_press, "Save");
     struct LabelDesc line = labelDesc;

@@ -236,6 +236,11 @@ void mixpage_show_list(void)
         GUI_SetSelected(obj);
 }
 
+void MIXPAGE_Reset(void)
+{
+    mixpage_current_selected = 0;
+}
+
 void PAGE_MixerInit(int page)
 {
     (void)page;
@@ -569,6 +574,7 @@ static void toggle_inverted(u8 *src)
 }
 
 static void open_mixer_reorder(void);
+static void remember_body_position(void);
 
 static void value_press_cb(struct guiObject *obj, void *data)
 {
@@ -588,10 +594,13 @@ static void value_press_cb(struct guiObject *obj, void *data)
         break;
     case IT_CURVE:
     case IT_LINK:
-        if (m->curve.type > CURVE_FIXED && row_enabled(row))
+        if (m->curve.type > CURVE_FIXED && row_enabled(row)) {
+            remember_body_position();
             MIXPAGE_EditCurves(m, mixpage_template_done);
+        }
         return;
     case IT_PAGE:
+        remember_body_position();
         open_mixer_reorder();
         return;
     default:
@@ -890,11 +899,31 @@ void MIXPAGE_ChangeTemplate(int show_header)
     update_body();
 }
 
+// Remembers where the template editor's selection is, before a sub-screen replaces it.
+static void remember_body_position(void)
+{
+    struct guiObject *obj = GUI_GetSelected();
+    mp->body_position = 0xFFFF;
+    if (obj && GUI_FindScrollableParent(obj) == &tobj->scrollable)
+        mp->body_position = (u16)GUI_ScrollableGetObjRowOffset(&tobj->scrollable, obj);
+}
+
+// Rebuilds the template editor with the selection where it was.
+static void return_to_template(void)
+{
+    MIXPAGE_ChangeTemplate(1);
+    if (mp->body_position != 0xFFFF && (tobj->scrollable.header.flags & OBJ_USED)) {
+        struct guiObject *obj = GUI_ShowScrollableRowOffset(&tobj->scrollable, mp->body_position);
+        if (obj)
+            GUI_SetSelected(obj);
+    }
+}
+
 void mixpage_template_done(void)
 {
     mp->edit_done = NULL;
     mp->edit_mixer = NULL;
-    MIXPAGE_ChangeTemplate(1);
+    return_to_template();
 }
 
 // ---- Mixer reorder (the complex screen's "Page") ----
@@ -911,7 +940,7 @@ static const char *mixer_entry_text(u8 entry)
 static void mixer_reorder_done(const u8 *list)
 {
     if (!list) {
-        MIXPAGE_ChangeTemplate(1);
+        return_to_template();
         return;
     }
     struct Mixer old[MIXER_PAGE_MAX_MIXERS];

@@ -26,6 +26,8 @@ const char *MIXPAGE_ChanName(char *str, unsigned ch);
 void PAGE_ShowReorderList(u8 *list, u8 count, u8 selected, u8 max_count, const char *(*text)(u8 entry),
                           void (*done)(const u8 *list));
 
+void MIXPAGE_Reset(void);                // forgets the list's remembered position (start-up, tests)
+
 // Shared by the mixer page files.
 void mixpage_show_list(void);            // rebuilds the channel list (the sub-screens' way back)
 void mixpage_template_done(void);        // the curve editor's way back to the template editor

@@ -151,6 +151,7 @@ struct mixer_page {
     u32 cur_template;
     u8 cur_mixer;               // the copy the template screen edits
     u8 graph_mixer;             // the copy the XY graph plots
+    u16 body_position;          // the template editor's row offset while a sub-screen covers it
     void (*edit_done)(void);    // set while the curve editor is open: rebuilds the screen it came from
     struct Mixer *edit_mixer;   // the copy whose curve the curve editor edits
     struct Curve edit_curve;    // the curve being edited
