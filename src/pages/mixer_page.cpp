@@ -44,7 +44,7 @@ const char *MIXPAGE_ChanName(char *str, unsigned ch)
         return str;
     }
     const char *rev = ch < NUM_OUT_CHANNELS && (Model.limits[ch].flags & CH_REVERSE) ? "!" : "";
-    const u8 *order = Model.protocol < PROTOCOL_COUNT ? ProtocolChannelMap[Model.protocol] : NULL;
+    const u8 *order = PROTOCOL_ChannelMap(Model.protocol);
     char name[INPUT_NAME_SIZE];
     if (order && ch < PROTO_MAP_LEN) {
         tfp_sprintf(str, "%s%d-%s", rev, (int)ch + 1, INPUT_SourceNameAbbrevSwitch(name, order[ch]));

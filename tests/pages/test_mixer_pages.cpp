@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include "support/fixture.h"
 #include "support/screen.h"
+#include "support/ui.h"
+#include "emu/headless/controls.h"
 #include "emu/emu.h"
 #include "emu/headless/headless.h"
 #include "target.h"
@@ -22,24 +24,18 @@
 
 namespace {
 
-class MixerPages : public ::testing::Test {
+class MixerPages : public UiTest {
 public:
+    MixerPages()
+    {
+        press_ms = 100;
+        settle_ms = 100;
+    }
     void SetUp() override
     {
-        root.copy_image();
-        HEADLESS_Reset();
-        FONT_Reset();
-        CONFIG_LoadTx();
-        CONFIG_ReadDisplay();
-        LCD_SetFont(Display.font[DEFAULT_FONT].font);
-        LCD_SetFontColor(Display.font[DEFAULT_FONT].font_color);
+        UiTest::SetUp();
         CONFIG_ReadModel(1);
         MIXER_Init();
-        BUTTON_Init();
-        GUI_Reset();
-        GUI_HandleButtons(1);
-        LCD_Clear(0);
-        HEADLESS_ClearTones();
         MIXPAGE_Reset();
         Transmitter.splash_delay = 0;
         PAGE_Init();
@@ -47,9 +43,7 @@ public:
     void TearDown() override
     {
         PAGE_SetModal(0);
-        GUI_Reset();
-        BUTTON_Init();
-        FONT_Reset();
+        UiTest::TearDown();
     }
     // Opens the mixer page and draws it.
     void open()
@@ -58,25 +52,16 @@ public:
         ASSERT_EQ(PAGEID_MIXER, PAGE_GetID());
         GUI_DrawScreen();
     }
-    // The main loop's page work for ms milliseconds: buttons every pass, page tick and refresh every 100 ms.
-    void run(int ms)
+    // The main loop's page work: the page's periodic work and the screen refresh every 100 ms.
+    void each_ms() override
     {
-        for (int i = 0; i < ms; i++) {
-            HEADLESS_Advance(1);
-            BUTTON_Handler();
-            if (HEADLESS_Now() % 100 == 0) {
-                PAGE_Event();
-                GUI_RefreshScreen();
-            }
+        if (HEADLESS_Now() % 100 == 0) {
+            PAGE_Event();
+            GUI_RefreshScreen();
         }
     }
-    void press(int code, int ms = 100)
-    {
-        gui.buttons |= BUTTON_MASK(code);
-        run(ms);
-        gui.buttons &= ~BUTTON_MASK(code);
-        run(100);
-    }
+    using UiTest::press;
+    using UiTest::run;
     void presses(int code, int n)
     {
         for (int i = 0; i < n; i++)
@@ -114,7 +99,6 @@ public:
     {
         return MIXER_GetMixers(ch, out, MIXER_PAGE_MAX_MIXERS);
     }
-    TempRoot root;
 };
 
 void expect_screen(const std::string &name)
@@ -292,14 +276,14 @@ TEST_F(MixerPages, LimitEditJustBeforeExitIsKept)
 {
     open();
     press(BUT_ENTER);
-    gui.buttons |= BUTTON_MASK(BUT_RIGHT);
+    HEADLESS_Press(BUT_RIGHT);
     run(20);
-    gui.buttons &= ~BUTTON_MASK(BUT_RIGHT);
+    HEADLESS_Release(BUT_RIGHT);
     run(20);
-    gui.buttons |= BUTTON_MASK(BUT_EXIT);
+    HEADLESS_Press(BUT_EXIT);
     run(20);
     EXPECT_TRUE(Model.limits[0].flags & CH_REVERSE);
-    gui.buttons &= ~BUTTON_MASK(BUT_EXIT);
+    HEADLESS_Release(BUT_EXIT);
     run(100);
 }
 
