@@ -130,6 +130,63 @@ struct tglico_obj {
     struct guiScrollable scrollable;
     struct guiImage icon[TGLICO_MAX_ROWS][8];
 };
+// Objects of the mixer pages: the channel list and, in its place, one editor at a time.
+#define MIXER_LIST_ROWS 8       // rows of a mixer-page list in view at most
+struct mixer_list_obj {
+    struct guiScrollable scrollable;
+    struct guiButton name[MIXER_LIST_ROWS];
+    struct guiLabel name_label[MIXER_LIST_ROWS];
+    struct guiButton tmpl[MIXER_LIST_ROWS];
+    struct guiLabel src[MIXER_LIST_ROWS];
+    struct guiKeyboard keyboard;
+};
+struct mixer_template_obj {
+    struct guiLabel chan;
+    struct guiTextSelect tmpl;
+    struct guiButton save;
+    struct guiScrollable scrollable;
+    struct guiLabel label[MIXER_LIST_ROWS];
+    struct guiButton button[MIXER_LIST_ROWS];
+    struct guiTextSelect value[MIXER_LIST_ROWS];
+    struct guiRect separator;
+    struct guiXYGraph graph;
+    struct guiBarGraph bar;
+};
+struct mixer_limits_obj {
+    struct guiLabel chan;
+    struct guiButton revert;
+    struct guiScrollable scrollable;
+    struct guiLabel label[MIXER_LIST_ROWS];
+    struct guiTextSelect value[MIXER_LIST_ROWS];
+};
+struct mixer_curve_obj {
+    struct guiLabel name;
+    struct guiTextSelect type;
+    struct guiButton save;
+    struct guiRect line;
+    struct guiLabel label[3];
+    struct guiTextSelect value[3];
+    struct guiXYGraph graph;
+};
+struct mixer_reorder_obj {
+    struct guiButton up;
+    struct guiButton down;
+    struct guiTextSelect copy_pos;
+    struct guiButton copy;
+    struct guiButton add;
+    struct guiButton remove;
+    struct guiButton save;
+    struct guiListbox list;
+};
+struct mixer_obj {
+    union {
+        struct mixer_list_obj list;
+        struct mixer_template_obj tmpl;
+        struct mixer_limits_obj limits;
+        struct mixer_curve_obj curve;
+        struct mixer_reorder_obj reorder;
+    } u;
+};
 
 // Objects of a page shown by its header only.
 struct header_only_obj {
@@ -151,6 +208,7 @@ struct page_gui_objs {
         struct maincfg_obj maincfg;
         struct mainlayout_obj mainlayout;
         struct tglico_obj tglico;
+        struct mixer_obj mixer;
         struct header_only_obj header_only;
     } u;
 };
@@ -163,15 +221,35 @@ struct menu_page {
 
 // Working copy of one channel in the mixer pages, committed by PAGE_SaveMixerSetup.
 #define MIXER_PAGE_MAX_MIXERS 10
+#define MIXER_PAGE_LINK_MID 0x01 // link_curves: the mid-rate curve follows the high rate
+#define MIXER_PAGE_LINK_LOW 0x02 // link_curves: the low-rate curve follows the high rate
 struct mixer_page {
-    u8 are_limits_changed;
+    u8 are_limits_changed;      // a limit edit waits to be applied on the next tick
     struct Mixer mixer[MIXER_PAGE_MAX_MIXERS];
     struct Limit limit;
     u8 channel;                 // output index 0..25
     u8 num_mixers;              // mixers in use in the copy, 1..10
-    u8 num_complex_mixers;
-    u8 link_curves;
+    u8 num_complex_mixers;      // the count chosen on the complex screen
+    u8 link_curves;             // MIXER_PAGE_LINK_...
     u32 cur_template;
+    u8 cur_mixer;               // the copy the template screen edits
+    u8 graph_mixer;             // the copy the XY graph plots
+    u16 body_position;          // the template editor's row offset while a sub-screen covers it
+    void (*edit_done)(void);    // set while the curve editor is open: rebuilds the screen it came from
+    struct Mixer *edit_mixer;   // the copy whose curve the curve editor edits
+    struct Curve edit_curve;    // the curve being edited
+    u8 edit_point;              // the point the curve editor's value row edits
+    u8 edit_sides;              // expo and deadband: 0 positive, 1 negative, 2 both sides
+    u8 list[NUM_CHANNELS];      // the reorder screen's entries (0 beyond its count)
+    u8 list_count;              // entries in use
+    u8 list_max;                // most entries "+" may make (0: no "+" and "-")
+    u8 list_selected;           // the entry the reorder screen moves
+    u8 list_copy_pos;           // where "Copy To" copies the selected entry
+    const char *(*list_text)(u8 entry);     // names an entry
+    void (*list_done)(const u8 *list);      // takes the new list (NULL: rebuild the screen)
+    char name[10];              // a virtual channel's name while the keyboard edits it
+    int keyboard_result;
+    s32 raw[NUM_SOURCES];       // inputs cached for the live graphs
 };
 
 // Working state of the main page: what each object shows now.
