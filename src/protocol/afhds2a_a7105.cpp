@@ -241,24 +241,26 @@ static void set_value(u8 telem_id, s32 value)
     TELEMETRY_SetUpdated(telem_id);
 }
 
-// Sensor entries of a reply from byte 9 on, up to an entry that starts with 0xFF.
+// Sensor entries of a reply from byte 9 on, up to an entry that starts with 0xFF. An entry is its
+// type, its sensor number and its value; in 0xAC replies a length byte comes before the value.
 static void update_telemetry(void)
 {
     int voltages = 0;
     unsigned index = 9;
     while (index <= 32 && packet[index] != 0xFF) {
         u8 type = packet[index], sensor = packet[index + 1];
-        s32 value = packet[index + 2] | packet[index + 3] << 8;
+        const u8 *data = &packet[index + (packet[0] == 0xAA ? 2 : 3)];
+        s32 value = data[0] | data[1] << 8;
         switch (type) {
-        case 0x00:          // voltage
+        case 0x00:          // voltage, hundredths of a volt
             voltages++;
             if (sensor == 0)
                 set_value(TELEMID_FRSKY_VOLT1, value);
             else if (voltages == 2)
                 set_value(TELEMID_FRSKY_VOLT2, value);
             break;
-        case 0xFC: set_value(TELEMID_FRSKY_RSSI, packet[index + 2]); break;
-        case 0xFE: set_value(TELEMID_FRSKY_LQI, 100 - packet[index + 2]); break;
+        case 0xFC: set_value(TELEMID_FRSKY_RSSI, data[0]); break;
+        case 0xFE: set_value(TELEMID_FRSKY_LQI, 100 - data[0]); break;
         default: break;     // 0xFA, 0xFB and the rest are not shown
         }
         if (packet[0] == 0xAA)
