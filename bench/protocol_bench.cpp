@@ -54,6 +54,8 @@ static const struct BenchProtocol protocols[] = {
     {"fake", PROTOCOL_DSM2, fake_cmds, 8, 0},
     {"PPM", PROTOCOL_PPM, NULL, 8, 0},
     {"USBHID", PROTOCOL_USBHID, NULL, 12, 0},
+    {"DSM2", PROTOCOL_DSM2, NULL, 7, 1},        // one packet per 22 ms frame
+    {"DSMX", PROTOCOL_DSMX, NULL, 12, 1},       // two packets per frame, 11 ms apart
 };
 
 static void setup(const struct BenchProtocol *p)
