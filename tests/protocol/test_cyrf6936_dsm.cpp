@@ -6,10 +6,13 @@
 //   crc       = NOT 0x4B58 = 0xB4A7 (and NOT crc = 0x4B58 on every other channel)
 //   sop_col   = (0x4B + 0x58 + 0x36 + 2) & 7 = 219 & 7 = 3, data_col = 7 - 3 = 4
 //   DSMX seed = NOT 0x4B583639 = 0xB4A7C9C6 (lowest bit 0: DSMX hops on odd channels)
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <string>
 #include <vector>
 #include "protocol/support/radio.h"
+#include "support/fixture.h"
 #include "target.h"
 #include "misc.h"
 #include "config/model.h"
@@ -667,6 +670,35 @@ TEST_F(DsmTelemetry, ListensTwiceAFrameAndNotAtAllWithTelemetryOff)
     ASSERT_EQ(1, EMURADIO_Receive(EMURADIO_CYRF6936, a.data(), 16));
     run(100);
     EXPECT_EQ(0u, Telemetry.updated[0]);
+}
+
+// The whole firmware from start-up: a bundled model switched to DSMX (its "Telemetry" stays "On"),
+// frames put on the air by kestrelix-run's receive line, the values as the screens show them.
+TEST(DsmRunner, ReceivedFramesReachTheTelemetryScreens)
+{
+    TempRoot root;
+    root.copy_image();
+    std::string model = root.read("models/model1.ini");
+    size_t at = model.find("protocol=DEVO\n");
+    ASSERT_NE(std::string::npos, at);
+    model.replace(at, 13, "protocol=DSMX");
+    root.write("models/model1.ini", model);
+    TELEMETRY_Init();
+    char *buf = nullptr;
+    size_t len = 0;
+    FILE *out = open_memstream(&buf, &len);
+    int status = HEADLESS_Run("wait 3000\n"
+                              "receive CYRF6936 7E 00 03 E8 04 D2\n"       // cut short: dropped
+                              "wait 100\nprint telemetry\n"
+                              "receive CYRF6936 7E 00 03 E8 04 D2 00 D4 00 00 00 00 00 00 00 00\n"
+                              "wait 100\nprint telemetry\n",
+                              root.top().c_str(), out, stderr);
+    fclose(out);
+    std::string text = buf ? buf : "";
+    free(buf);
+    EXPECT_EQ(0, status);
+    // 60 000 000 / 1000 rpm; battery 1234 hundredths of a volt; 212 F as 100 C.
+    EXPECT_EQ("Volt2 12.3V\nRPM 60000\nTemp 100C\n", text);
 }
 
 }  // namespace
