@@ -57,6 +57,8 @@ static const struct BenchProtocol protocols[] = {
     {"DEVO", PROTOCOL_DEVO, NULL, 12, 16},     // past the automatic bind, telemetry cycle
     {"Flysky", PROTOCOL_FLYSKY, NULL, 8, 0},        // a fixed ID: data packets from the start
     {"AFHDS-2A", PROTOCOL_AFHDS2A, NULL, 14, 2},    // a receiver ID: data packets and receive windows
+    {"DSM2", PROTOCOL_DSM2, NULL, 7, 1},        // one packet per 22 ms frame
+    {"DSMX", PROTOCOL_DSMX, NULL, 12, 1},       // two packets per frame, 11 ms apart
 };
 
 static void setup(const struct BenchProtocol *p)

@@ -24,8 +24,8 @@ static const struct ProtocolInfo protocols[PROTOCOL_COUNT] = {
     /*  2 */ {"WK2801",    M_CYRF,   EATRG,  8,  8, NULL},  // WK2x01_Cmds
     /*  3 */ {"WK2601",    M_CYRF,   EATRG,  7,  6, NULL},  // WK2x01_Cmds
     /*  4 */ {"WK2401",    M_CYRF,   EATRG,  4,  4, NULL},  // WK2x01_Cmds
-    /*  5 */ {"DSM2",      M_CYRF,   TAERG, 12,  7, NULL},  // DSM2_Cmds
-    /*  6 */ {"DSMX",      M_CYRF,   TAERG, 12,  7, NULL},  // DSM2_Cmds
+    /*  5 */ {"DSM2",      M_CYRF,   TAERG, 12,  7, DSM2_Cmds},
+    /*  6 */ {"DSMX",      M_CYRF,   TAERG, 12,  7, DSM2_Cmds},
     /*  7 */ {"J6Pro",     M_CYRF,   AETRG, 12,  6, NULL},  // J6PRO_Cmds
     /*  8 */ {"WFLY",      M_CYRF,   AETRG,  9,  9, NULL},  // WFLY_Cmds
     /*  9 */ {"Flysky",    M_A7105,  AETRG, 12,  8, FLYSKY_Cmds},
