@@ -249,7 +249,8 @@ void PAGE_ChangeQuick(int dir)
 int PAGE_TelemStateCheck(char *buffer, int length)
 {
     int state = PROTOCOL_GetTelemetryState();
-    if (state == 255) {
+    // The protocol layer answers -1 for a protocol without telemetry; 255 is the same answer as a byte.
+    if (state < 0 || state == 255) {
         tfp_snprintf(buffer, length, "%s%s%s", "Telemetry", "\n", "is not supported");
         return 0;
     }

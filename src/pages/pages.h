@@ -227,6 +227,17 @@ int PAGE_TelemStateCheck(char *buffer, int length);
 void PAGE_Test(void);                   // ends a running range test (before a power-off save, on low battery)
 void PAGE_SaveMixerSetup(struct mixer_page *mp); // commits the mixer pages' working copy of a channel
 
+// ---- Dialogs: one at a time, over any page ----
+
+void PAGE_ShowSafetyDialog(void);       // opens or refreshes the safety dialog; starts the protocol once all is safe
+void PAGE_ShowBindingDialog(u8 update_only); // opens (unless update_only) or refreshes the binding dialog
+void PAGE_CloseBindingDialog(void);     // closes the binding dialog (which ends binding)
+void PAGE_ShowWarning(const char *message); // a one-button warning (cut to 63 characters); ignored over a dialog
+void PAGE_ShowModuleDialog(const char **names); // the missing-module warning; names: one slot per module, NULL if fitted
+int PAGE_DialogVisible(void);           // returns 1 while a dialog is open
+void PAGE_ShowLowBattDialog(void);      // opens the "Battery too low" warning unless a dialog is open
+void PAGE_ShowResetPermTimerDialog(void *data, int timer); // asks whether to zero permanent timer 0..3
+
 // ---- Menus (menus.cpp) ----
 
 void PAGE_MenuInit(int page);           // shows the menu level/sub-menu of page (-1: the one left last)
@@ -289,8 +300,3 @@ void PAGE_USBExit(void);                // leaves the USB page
 void PAGE_SplashInit(int page);         // shows the splash image and the version text, or the main page at once
 void PAGE_SplashEvent(void);            // changes to the main page once the delay has passed (not behind a dialog)
 void PAGE_SplashExit(void);             // nothing
-
-// ---- Dialogs ----
-
-void PAGE_ShowLowBattDialog(void);      // opens the "Battery too low" warning unless a dialog is open
-void PAGE_ShowResetPermTimerDialog(void *data, int timer); // asks whether to zero permanent timer 0..3

@@ -8,3 +8,4 @@ void PAGE_ModelInit(int page)
 }
 void PAGE_ModelEvent(void) {}
 void PAGE_ModelExit(void) {}
+void PAGE_ModelReset(void) {}

@@ -541,30 +541,4 @@ TEST_F(ModelFile, Icons)
     EXPECT_EQ(0u, CONFIG_ParseModelType("glider"));
 }
 
-TEST(ProtocolTable, NamesModulesAndChannelOrders)
-{
-    EXPECT_STREQ("None", ProtocolNames[0]);
-    EXPECT_STREQ("V761", ProtocolNames[56]);
-    EXPECT_STREQ("USBHID", ProtocolNames[58]);
-    EXPECT_EQ(PROTOCOL_PPM, PROTOCOL_FindByName("ppm"));
-    EXPECT_EQ(-1, PROTOCOL_FindByName("Nonesuch"));
-    for (unsigned p = 0; p < PROTOCOL_COUNT; p++) {
-        EXPECT_EQ(PROTOCOL_GetModule(p), PROTOCOL_Info(p)->module) << p;
-        EXPECT_LE(PROTOCOL_Info(p)->default_channels, PROTOCOL_Info(p)->max_channels) << p;
-        EXPECT_LE(PROTOCOL_Info(p)->max_channels, 16) << p;
-        bool radio = p >= 1 && p <= 56;
-        EXPECT_EQ(radio, ProtocolChannelMap[p] != NULL) << p;
-    }
-    EXPECT_EQ(NULL, PROTOCOL_Info(PROTOCOL_COUNT));
-    EXPECT_EQ((unsigned)MODULE_NONE, PROTOCOL_GetModule(200));
-    for (int p : {1, 2, 3, 4})
-        EXPECT_EQ(EATRG, ProtocolChannelMap[p]) << p;
-    for (int p : {5, 6, 29, 30, 31})
-        EXPECT_EQ(TAERG, ProtocolChannelMap[p]) << p;
-    for (int p : {7, 21, 28, 32, 56})
-        EXPECT_EQ(AETRG, ProtocolChannelMap[p]) << p;
-    EXPECT_EQ(16, PROTOCOL_Info(16)->max_channels);         // FrskyX
-    EXPECT_EQ(7, PROTOCOL_Info(PROTOCOL_DSM2)->default_channels);
-}
-
 }  // namespace

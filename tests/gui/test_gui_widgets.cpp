@@ -212,10 +212,10 @@ TEST_F(GuiTest, ButtonsAndRects)
     press(BUT_DOWN);
     ASSERT_EQ(&but1.header, GUI_GetSelected());
     // Enter presses the button; its callback runs once, on release.
-    gui.buttons |= BUTTON_MASK(BUT_ENTER);
+    HEADLESS_Press(BUT_ENTER);
     run(50);
     EXPECT_EQ(0, fired);
-    gui.buttons = 0;
+    HEADLESS_ReleaseAll();
     run(10);
     EXPECT_EQ(1, fired);
     GUI_DrawScreen();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include "support/fixture.h"
 #include "support/screen.h"
+#include "support/ui.h"
 #include "emu/emu.h"
 #include "emu/headless/headless.h"
 #include "target.h"
@@ -26,29 +27,12 @@ void expect_screen(const std::string &name)
     expect_golden_screen("pages", name);
 }
 
-class Pages : public ::testing::Test {
+class Pages : public UiTest {
 protected:
-    void SetUp() override
+    Pages()
     {
-        root.copy_image();
-        HEADLESS_Reset();
-        FONT_Reset();
-        CONFIG_LoadTx();
-        CONFIG_ReadDisplay();
-        LCD_SetFont(Display.font[DEFAULT_FONT].font);
-        LCD_SetFontColor(Display.font[DEFAULT_FONT].font_color);
-        CONFIG_ClearModel();
-        BUTTON_Init();
-        GUI_Reset();
-        GUI_HandleButtons(1);
-        LCD_Clear(0);
-        HEADLESS_ClearTones();
-    }
-    void TearDown() override
-    {
-        GUI_Reset();
-        BUTTON_Init();
-        FONT_Reset();
+        press_ms = 100;
+        settle_ms = 100;
     }
     // Starts the pages as start-up does and draws the first screen.
     void start()
@@ -56,26 +40,13 @@ protected:
         PAGE_Init();
         GUI_DrawScreen();
     }
-    // Runs the main loop's page work for ms milliseconds: the button scan every pass, the page's
-    // periodic work and the screen refresh every 100 ms.
-    void run(int ms)
+    // The main loop's page work: the page's periodic work and the screen refresh every 100 ms.
+    void each_ms() override
     {
-        for (int i = 0; i < ms; i++) {
-            HEADLESS_Advance(1);
-            BUTTON_Handler();
-            if (HEADLESS_Now() % 100 == 0) {
-                PAGE_Event();
-                GUI_RefreshScreen();
-            }
+        if (HEADLESS_Now() % 100 == 0) {
+            PAGE_Event();
+            GUI_RefreshScreen();
         }
-    }
-    // Holds button `code` for ms, then releases it and lets the screen catch up.
-    void press(int code, int ms = 100)
-    {
-        gui.buttons |= BUTTON_MASK(code);
-        run(ms);
-        gui.buttons &= ~BUTTON_MASK(code);
-        run(100);
     }
     // Starts on the main page (the welcome page skipped).
     void start_on_main()
@@ -84,7 +55,6 @@ protected:
         start();
         ASSERT_EQ(PAGEID_MAIN, PAGE_GetID());
     }
-    TempRoot root;
 };
 
 TEST_F(Pages, TableNamesAndQuickPageValidity)

@@ -56,7 +56,7 @@ TEST(TelemetryRunner, BadLines)
         {"telemetry TelemV1\n", "line 1: usage: telemetry NAME VALUE: telemetry TelemV1\n"},
         {"telemetry TelemV1 high\n", "line 1: usage: telemetry NAME VALUE: telemetry TelemV1 high\n"},
         {"telemetry TelemV1 4294967296\n", "line 1: usage: telemetry NAME VALUE: telemetry TelemV1 4294967296\n"},
-        {"print telemetry x\n", "line 1: usage: print inputs | print channels | print tones | print telemetry: "
+        {"print telemetry x\n", "line 1: usage: print inputs | print channels | print tones | print telemetry | print ppm | print usb: "
                                 "print telemetry x\n"},
         {"wait 10\ntelemetry Amps 5\n", "line 2: unknown telemetry value 'Amps'\n"},   // a DSM value
     };

@@ -6,6 +6,7 @@
 #include <string.h>
 #include "target.h"
 #include "emu/emu.h"
+#include "emu/headless/guard.h"
 #include "emu/headless/headless.h"
 #include "emu/headless/runner.h"
 #include "emu/radio/capture.h"
@@ -59,14 +60,18 @@ void HEADLESS_Tick(void)
                 break;
             if (ahead > 0)
                 vtime_us += (u32)ahead;
+            HEADLESS_HandlerEnter();
             CLOCK_ProtocolHandler();
+            HEADLESS_HandlerLeave();
         }
     }
     vtime_us = next_ms;
     HEADLESS_SoundTick();
     if (clock_running && now_ms() - clock_start >= 100) {
+        HEADLESS_HandlerEnter();
         CLOCK_ProtocolHandler();
         ALARMhandler();
+        HEADLESS_HandlerLeave();
     }
 }
 

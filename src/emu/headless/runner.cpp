@@ -14,6 +14,7 @@
 #include "target.h"
 #include "main.h"
 #include "emu/emu.h"
+#include "emu/headless/golden.h"
 #include "emu/headless/headless.h"
 #include "emu/headless/runner.h"
 #include "emu/headless/fontsheet.h"
@@ -32,6 +33,7 @@ enum CmdKind { C_WAIT, C_DOWN, C_UP, C_KEY, C_SHOT, C_EXPECT_SHOT, C_PRINT_INPUT
                C_PRINT_TELEMETRY,
                C_RADIO,
                C_SETTLE,
+               C_PRINT_WIRED,
 };
 
 struct Cmd {
@@ -53,6 +55,7 @@ struct Run {
     jmp_buf env;
     FILE *out = stdout, *err = stderr;
     std::string cwd;
+    int golden_updates = 0;             // golden images an update run rewrote
 };
 
 Run R;
@@ -252,9 +255,13 @@ bool parse_script(const std::string &script, std::vector<Cmd> *cmds, FILE *err)
             c.kind = C_RADIO;
             c.words = t;
             cmds->push_back(c);
+        } else if (op == "print" && t.size() == 2 && (t[1] == "ppm" || t[1] == "usb")) {
+            c.kind = C_PRINT_WIRED;
+            c.a = t[1] == "usb";
+            cmds->push_back(c);
         } else if (op == "print") {
             if (t.size() != 2 || (t[1] != "inputs" && t[1] != "channels" && t[1] != "tones" && t[1] != "telemetry"))
-                return bad("usage: print inputs | print channels | print tones | print telemetry");
+                return bad("usage: print inputs | print channels | print tones | print telemetry | print ppm | print usb");
             c.kind = t[1] == "inputs" ? C_PRINT_INPUTS : t[1] == "channels" ? C_PRINT_CHANNELS
                      : t[1] == "tones" ? C_PRINT_TONES : C_PRINT_TELEMETRY;
             cmds->push_back(c);
@@ -331,21 +338,14 @@ bool exec(const Cmd &c)
             return fail(c.line, "cannot write '" + c.text + "'");
         break;
     case C_EXPECT_SHOT: {
-        std::string path = resolve(c.text);
-        if (getenv("KESTRELIX_UPDATE_GOLDEN")) {
-            if (!HEADLESS_WriteScreenPng(path.c_str(), 1))
-                return fail(c.line, "cannot write '" + c.text + "'");
-            break;
-        }
-        int r = HEADLESS_CompareScreenPng(path.c_str());
-        if (r != 1) {
-            std::string actual = path;
-            if (actual.size() > 4 && actual.compare(actual.size() - 4, 4, ".png") == 0)
-                actual.erase(actual.size() - 4);
-            actual += ".actual.png";
-            HEADLESS_WriteScreenPng(actual.c_str(), 1);
-            return fail(c.line, r < 0 ? "cannot read '" + c.text + "'"
-                               : "screen differs from '" + c.text + "' (actual screen written to " + actual + ")");
+        // An update run goes on past a rewritten image, so one run updates them all, and ends with 1.
+        char msg[512];
+        GoldenResult g = HEADLESS_CheckGolden(resolve(c.text).c_str(), msg, sizeof(msg));
+        if (g == GOLDEN_UPDATED) {
+            fail(c.line, msg);
+            R.golden_updates++;
+        } else if (g != GOLDEN_SAME) {
+            return fail(c.line, msg);
         }
         break;
     }
@@ -389,6 +389,9 @@ bool exec(const Cmd &c)
             if (*TELEMETRY_Name(buf, id) && (TELEMETRY_GetValue(id) || TELEMETRY_IsUpdated(id)))
                 fprintf(R.out, "%s %s\n", buf, TELEMETRY_GetValueStr(text, id));
         }
+        break;
+    case C_PRINT_WIRED:
+        EMU_PrintWired(R.out, (int)c.a);
         break;
     case C_EXPECT_CHANNEL: {
         long long v = Channels[c.a - 1];
@@ -475,6 +478,7 @@ static int run_text(const std::string &script, const char *root, FILE *out, FILE
     R.out = out;
     R.err = err;
     R.cwd = cwd;
+    R.golden_updates = 0;
     HEADLESS_Reset();
     int status;
     int jumped = setjmp(R.env);
@@ -486,6 +490,8 @@ static int run_text(const std::string &script, const char *root, FILE *out, FILE
     } else {
         status = jumped - 1;
     }
+    if (R.golden_updates)
+        status = 1;
     R.active = false;
     EMURADIO_FlushCapture();
     fflush(out);

@@ -1,0 +1,135 @@
+// Cost of the timer handler's work per protocol: one protocol callback plus one mixer run on the
+// full test model. For bench/protocol_callgrind.sh:
+//   --list           prints the names of the table below, one a line
+//   --callgrind NAME starts that protocol, lets it run its warm-up callbacks, then makes RUNS calls of
+//                    bench_measured_run (each one due callback and one mixer run) and prints the
+//                    mean period between the measured callbacks in µs
+// Each protocol adds one line to the table.
+#include <stdio.h>
+#include <string.h>
+#include "target.h"
+#include "config/model.h"
+#include "config/tx.h"
+#include "mixer/mixer.h"
+#include "protocol/protocol.h"
+#include "emu/emu.h"
+#include "emu/headless/headless.h"
+#include "../tests/mixer/test_mixer_model.h"
+
+#define RUNS 20
+
+// A stand-in protocol of the common shape: eight channels scaled into a 16-byte packet with a
+// checksum, every 22000 µs.
+static u8 fake_packet[16];
+static u16 fake_cb(void)
+{
+    u8 sum = 0;
+    for (int i = 0; i < 8; i++) {
+        s32 v = Channels[i] * 600 / 10000 + 1500;
+        fake_packet[2 * i] = (u8)(v >> 8);
+        fake_packet[2 * i + 1] = (u8)v;
+    }
+    for (int i = 0; i < 15; i++)
+        sum = (u8)(sum + fake_packet[i]);
+    fake_packet[15] = sum;
+    return 22000;
+}
+static intptr_t fake_cmds(enum ProtoCmds cmd)
+{
+    if (cmd == PROTO_CMD_INIT)
+        CLOCK_StartTimer(1000, fake_cb);
+    return 0;
+}
+
+struct BenchProtocol {
+    const char *name;       // as the script prints it
+    unsigned proto;         // protocol number
+    ProtoCmdFn cmds;        // NULL: the table's handler
+    int channels;           // Model.num_channels
+    int warmup;             // callbacks before the measured ones (past binding, into the data phase)
+};
+
+static const struct BenchProtocol protocols[] = {
+    {"none", PROTOCOL_NONE, NULL, 16, 0},       // the mixer alone: the baseline
+    {"fake", PROTOCOL_DSM2, fake_cmds, 8, 0},
+    {"PPM", PROTOCOL_PPM, NULL, 8, 0},
+    {"USBHID", PROTOCOL_USBHID, NULL, 12, 0},
+};
+
+static void setup(const struct BenchProtocol *p)
+{
+    HEADLESS_Reset();
+    CONFIG_ClearModel();
+    memset(&Transmitter, 0, sizeof(Transmitter));
+    Transmitter.mode = 2;
+    for (int m = 0; m < MODULE_MULTIMOD; m++)
+        Transmitter.module_enable[m] = {0xBBBBBBBB, (u32)1 << m};
+    for (int i = 0; i < EMU_NUM_ANALOG; i++)
+        gui.analog[i] = 7;
+    MIXER_Init();
+    build_full_model();
+    for (int i = 0; i < 10; i++)
+        MIXER_CalcChannels();
+    PROTOCOL_Reset();
+    if (p->cmds)
+        PROTOCOL_SetHandler(p->proto, p->cmds);
+    Model.protocol = p->proto;
+    Model.num_channels = (u8)p->channels;
+    CLOCK_Init();
+    PROTOCOL_Init(1);
+}
+
+// Moves the virtual clock to the protocol's next deadline (whole ms at or after it); 0 when unarmed.
+static int make_due(u32 *deadline)
+{
+    if (!CLOCK_NextProtocolDeadline(deadline))
+        return 0;
+    u32 ms = (*deadline + 999) / 1000;
+    if ((s32)(ms - HEADLESS_Now()) > 0)
+        HEADLESS_SetTime(ms);
+    return 1;
+}
+
+// The work callgrind counts (--toggle-collect=bench_measured_run).
+extern "C" __attribute__((noinline)) void bench_measured_run(void)
+{
+    CLOCK_ProtocolHandler();
+    MIXER_CalcChannels();
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && strcmp(argv[1], "--list") == 0) {
+        for (const auto &p : protocols)
+            printf("%s\n", p.name);
+        return 0;
+    }
+    if (argc != 3 || strcmp(argv[1], "--callgrind") != 0) {
+        fprintf(stderr, "usage: %s --list | --callgrind NAME\n", argv[0]);
+        return 2;
+    }
+    const struct BenchProtocol *p = NULL;
+    for (const auto &q : protocols)
+        if (strcmp(q.name, argv[2]) == 0)
+            p = &q;
+    if (!p) {
+        fprintf(stderr, "unknown protocol '%s'\n", argv[2]);
+        return 2;
+    }
+    setup(p);
+    u32 d;
+    for (int i = 0; i < p->warmup && make_due(&d); i++)
+        CLOCK_ProtocolHandler();
+    u32 first = 0, last = 0;
+    int armed = 0;
+    for (int i = 0; i < RUNS; i++) {
+        if (make_due(&d)) {
+            if (!armed++)
+                first = d;
+            last = d;
+        }
+        bench_measured_run();
+    }
+    printf("%u\n", armed > 1 ? (unsigned)((last - first) / (u32)(armed - 1)) : 0u);
+    return 0;
+}
