@@ -117,7 +117,9 @@ static int list_row_cb(int absrow, int relrow, int y, void *data)
     struct LabelDesc desc = left_desc();
     GUI_CreateButtonPlateText(&objs->input[relrow], 0, y, 30, h, &Display.font[BUTTON_FONT], input_name_cb,
                               input_press_cb, d);
-    GUI_CreateTextSelectPlate(&objs->select[relrow], 32, y, 50, h, &Display.font[TINY_FONT], NULL, list_step_cb, d);
+    struct LabelDesc tiny = Display.font[TINY_FONT];
+    tiny.style = STYLE_CENTER;
+    GUI_CreateTextSelectPlate(&objs->select[relrow], 32, y, 50, h, &tiny, NULL, list_step_cb, d);
     GUI_CreateLabelBox(&objs->button_name[relrow], 84, y, 41, h, &desc, pos_name_cb, NULL, d);
     return 2;
 }

@@ -55,6 +55,16 @@ protected:
         PAGE_ChangeByID(page, (s8)arg);
         GUI_DrawScreen();
     }
+    // Opens a page afresh: its remembered row forgotten, as on the first visit after start-up.
+    void reopen(int page, int arg = -1)
+    {
+        PAGE_SetModal(0);
+        PAGE_ChangeByID(PAGEID_MENU, 0);
+        PAGE_TimerReset();
+        PAGE_TrimReset();
+        PAGE_ModelReset();
+        open(page, arg);
+    }
     using UiTest::press;
     void press_n(int code, int times)
     {

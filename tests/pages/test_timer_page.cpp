@@ -133,9 +133,7 @@ TEST_F(TimerPage, SwitchSourceSelection)
     Model.timer[0].src = 0;
     Model.mixer_mode = MIXERMODE_STANDARD;
     Model.type = MODELTYPE_HELI;
-    PAGE_ChangeByID(PAGEID_MENU, 0);
-    PAGE_TimerReset();
-    open(PAGEID_TIMER);
+    reopen(PAGEID_TIMER);
     press(BUT_DOWN);
     int thr = NUM_SOURCE_OUT_START + mapped_std_channels.throttle;
     press_n(BUT_RIGHT, 2);
