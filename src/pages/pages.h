@@ -64,10 +64,6 @@ void TGLICO_Reset(void);                // forgets the strip sizes read (tests, 
 void MAINPAGE_ShowLayout(void);         // opens the graphical layout editor over the config page
 void MAINPAGE_ConfigReset(void);        // forgets the config page's remembered row (start-up, tests)
 
-// ---- Model pages ----
-
-// Opens the load/save screen in mode (4: load a layout); on leaving it calls return_page(-1).
-void MODELPage_ShowLoadSave(int mode, void (*return_page)(int page));
 
 // The build's version text, shown by the welcome and about pages.
 extern const char KestrelixVersion[];
@@ -193,6 +189,60 @@ struct header_only_obj {
     struct guiLabel unused;
 };
 
+// Objects of the "Timers" page: one timer fills the screen, so one row of controls is in view.
+struct timer_obj {
+    struct guiScrollable scrollable;
+    struct guiLabel name;
+    struct guiTextSelect type;
+    struct guiLabel switch_label;
+    struct guiTextSelect src;
+    struct guiLabel reset_label;
+    struct guiButton reset_perm;
+    struct guiLabel resetsw_label;
+    struct guiTextSelect resetsrc;
+    struct guiLabel start_label;
+    struct guiTextSelect start;
+    struct guiButton set_perm;
+};
+
+// Objects of the "Set permanent timer" page.
+struct settimer_obj {
+    struct guiLabel current;
+    struct guiTextSelect unit;
+    struct guiTextSelect amount;
+    struct guiTextSelect mode;
+    struct guiLabel entered;
+    struct guiLabel result;
+};
+
+#define TRIM_PAGE_ROWS 8        // rows of the trim list and the trim editor in view at most
+
+// Objects of the "Trims" page and of its editor.
+struct trim_obj {
+    struct guiLabel step_title;
+    struct guiLabel pos_title;
+    struct guiButton save;
+    struct guiScrollable scrollable;
+    struct guiButton input[TRIM_PAGE_ROWS];
+    struct guiLabel label[TRIM_PAGE_ROWS];
+    struct guiTextSelect select[TRIM_PAGE_ROWS];
+    struct guiLabel button_name[TRIM_PAGE_ROWS];
+};
+
+#define MODEL_PAGE_ROWS 12      // rows of the model page's lists in view at most
+
+// Objects of the "Model setup" page, its sub-screens and the load/save screen.
+struct model_obj {
+    struct guiScrollable scrollable;
+    struct guiLabel label[MODEL_PAGE_ROWS];
+    struct guiTextSelect select[MODEL_PAGE_ROWS];
+    struct guiButton button[MODEL_PAGE_ROWS];
+    struct guiKeyboard keyboard;
+    struct guiListbox listbox;
+    struct guiTextSelect icon_select;
+    struct guiImage icon;
+};
+
 // Objects of the dialogs, which may open over any page.
 struct dialog_obj {
     struct guiDialog dialog;
@@ -210,6 +260,10 @@ struct page_gui_objs {
         struct tglico_obj tglico;
         struct mixer_obj mixer;
         struct header_only_obj header_only;
+        struct timer_obj timer;
+        struct settimer_obj settimer;
+        struct trim_obj trim;
+        struct model_obj model;
     } u;
 };
 extern struct page_gui_objs gui_objs;
@@ -271,12 +325,50 @@ struct mainlayout_page {
     u16 delete_offset;          // list position to show after it
 };
 
+// Working state of the "Set permanent timer" page: values in ms.
+struct settimer_page {
+    s32 current;                // the timer's value when the page opened
+    s32 new_value;              // what Exit stores
+    u8 timer;                   // timer index 0..3
+    u8 add;                     // mode: 0 "Set", 1 "Add"
+    u8 unit;                    // unit being entered: 0 "Second", 1 "Minute", 2 "Hour"
+    u8 amount[3];               // entered seconds, minutes, hours
+};
+
+// Working state of the trim editor: the trim being edited and its copy.
+struct trim_page {
+    u8 index;
+    struct Trim trim;
+};
+
+#define MODEL_ICON_PATH_SIZE 24
+// Working state of the "Model setup" page and of the load/save screen.
+struct model_page {
+    u8 file_action;             // row "File": 0 load, 1 copy, 2 template, 3 reset
+    u8 last_power;              // transmit power chosen before a protocol without power amplifier
+    char fixed_id[11];          // fixed-ID text being edited
+    char name[24];              // model name being edited
+    int kb_result;              // keyboard outcome: 1 done, 0 exit
+    // Load/save screen:
+    u8 ls_mode;                 // 0 load model, 1 copy to, 2 template, 3 icon, 4 layout
+    u8 ls_count;                // entries listed
+    u8 ls_layouts;              // layout files listed before the models (mode 4)
+    u8 ls_type;                 // model type whose default icon "Default" previews
+    s16 ls_selected;            // selected entry, 0-based (-1: none)
+    char ls_icon[MODEL_ICON_PATH_SIZE]; // path of the icon previewed
+    char ls_text[40];           // text of the entry being drawn
+    void (*ls_return)(int page); // where the screen returns, called with -1
+};
+
 // The pages' private working state; each page initialises its member when it is entered.
 union page_mem {
     struct menu_page menu_page;
     struct main_page main_page;
     struct mainlayout_page mainlayout_page;
     struct mixer_page mixer_page;
+    struct settimer_page settimer_page;
+    struct trim_page trim_page;
+    struct model_page model_page;
 };
 extern union page_mem pagemem;
 
@@ -323,6 +415,7 @@ void PAGE_ShowWarning(const char *message); // a one-button warning (cut to 63 c
 void PAGE_ShowModuleDialog(const char **names); // the missing-module warning; names: one slot per module, NULL if fitted
 int PAGE_DialogVisible(void);           // returns 1 while a dialog is open
 void PAGE_ShowLowBattDialog(void);      // opens the "Battery too low" warning unless a dialog is open
+void PAGE_ShowResetPermTimerDialog(void *data, int timer); // asks whether to zero permanent timer 0..3
 
 // ---- Menus (menus.cpp) ----
 
@@ -343,16 +436,26 @@ void PAGE_MixerExit(void);              // leaves the mixer page
 void PAGE_ModelInit(int page);          // shows the "Model setup" page (PAGEID_MODEL)
 void PAGE_ModelEvent(void);             // refreshes the model page
 void PAGE_ModelExit(void);              // leaves the model page
+void PAGE_ModelReset(void);             // forgets the model page's remembered rows (start-up, tests)
+void MODELPAGE_Config(void);            // the helicopter swash sub-screen of the model page
+void MODELPROTO_Config(void);           // the protocol options sub-screen of the model page
+void MODELTRAIN_Config(void);           // the PPM input / trainer sub-screen of the model page
+// The load/save screen: mode 0 load model, 1 copy model to, 2 load template, 3 choose icon, 4 load
+// layout; on leaving (chosen or not) it removes its objects, clears modal and calls return_cb(-1).
+void MODELPage_ShowLoadSave(int mode, void (*return_cb)(int page));
 void PAGE_TimerInit(int page);          // shows the timers page (PAGEID_TIMER)
 void PAGE_TimerEvent(void);             // refreshes the timers page
 void PAGE_TimerExit(void);              // leaves the timers page
-void PAGE_SetTimerInit(int page);       // shows the permanent-timer page (PAGEID_SETTIMER)
+void TIMERPAGE_Show(int page);          // the same as PAGE_TimerInit
+void PAGE_TimerReset(void);             // forgets the timer page's remembered row (start-up, tests)
+void PAGE_SetTimerInit(int page);       // shows the permanent-timer page of timer `page` (PAGEID_SETTIMER)
 void PAGE_TelemconfigInit(int page);    // shows the telemetry alarm page (PAGEID_TELEMCFG)
 void PAGE_TelemconfigEvent(void);       // refreshes the telemetry alarm page
 void PAGE_TelemconfigExit(void);        // leaves the telemetry alarm page
 void PAGE_TrimInit(int page);           // shows the trims page (PAGEID_TRIM)
 void PAGE_TrimEvent(void);              // refreshes the trims page
 void PAGE_TrimExit(void);               // leaves the trims page
+void PAGE_TrimReset(void);              // forgets the trims page's remembered row (start-up, tests)
 void PAGE_DatalogInit(int page);        // shows the data-logger page (PAGEID_DATALOG)
 void PAGE_DatalogEvent(void);           // refreshes the data-logger page
 void PAGE_DatalogExit(void);            // leaves the data-logger page
@@ -376,5 +479,3 @@ void PAGE_USBExit(void);                // leaves the USB page
 void PAGE_SplashInit(int page);         // shows the splash image and the version text, or the main page at once
 void PAGE_SplashEvent(void);            // changes to the main page once the delay has passed (not behind a dialog)
 void PAGE_SplashExit(void);             // nothing
-
-
