@@ -55,6 +55,10 @@ static const struct BenchProtocol protocols[] = {
     {"PPM", PROTOCOL_PPM, NULL, 8, 0},
     {"USBHID", PROTOCOL_USBHID, NULL, 12, 0},
     {"DEVO", PROTOCOL_DEVO, NULL, 12, 16},     // past the automatic bind, telemetry cycle
+    {"Flysky", PROTOCOL_FLYSKY, NULL, 8, 0},        // a fixed ID: data packets from the start
+    {"AFHDS-2A", PROTOCOL_AFHDS2A, NULL, 14, 2},    // a receiver ID: data packets and receive windows
+    {"DSM2", PROTOCOL_DSM2, NULL, 7, 1},        // one packet per 22 ms frame
+    {"DSMX", PROTOCOL_DSMX, NULL, 12, 1},       // two packets per frame, 11 ms apart
 };
 
 static void setup(const struct BenchProtocol *p)
@@ -76,6 +80,13 @@ static void setup(const struct BenchProtocol *p)
         PROTOCOL_SetHandler(p->proto, p->cmds);
     Model.protocol = p->proto;
     Model.num_channels = (u8)p->channels;
+    if (p->proto == PROTOCOL_FLYSKY)
+        Model.fixed_id = 0x12345678;        // no bind at start
+    if (p->proto == PROTOCOL_AFHDS2A) {
+        Model.proto_opts[1] = 50;           // Servo Hz
+        Model.proto_opts[4] = 0x1234;       // RX ID, RX ID2: no bind
+        Model.proto_opts[5] = 0x5678;
+    }
     CLOCK_Init();
     PROTOCOL_Init(1);
 }

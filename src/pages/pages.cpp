@@ -2,6 +2,7 @@
 // buttons ahead of the GUI toolkit, quick pages and the shared page memory.
 #include <string.h>
 #include "pages/pages.h"
+#include "pages/mixer_page.h"
 #include "target.h"
 #include "misc.h"
 #include "config/display.h"
@@ -88,6 +89,7 @@ void PAGE_Init(void)
     PAGE_RemoveAllObjects();
     ActionCB = NULL;
     PAGE_MenuReset();
+    MIXPAGE_Reset();
     BUTTON_RegisterCallback(&button_action, NAV_BUTTONS,
                             BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS | BUTTON_PRIORITY, page_button, NULL);
     // The shared style is set before the first page is built: a zero splash delay builds the main

@@ -183,3 +183,10 @@ void PAGE_ShowLowBattDialog(void)
 {
     PAGE_ShowWarning("Battery too low,\ncan't save!");
 }
+
+// Placeholder until the permanent-timer question exists: the permanent timer keeps its value.
+void PAGE_ShowResetPermTimerDialog(void *data, int timer)
+{
+    (void)data;
+    (void)timer;
+}

@@ -24,12 +24,12 @@ static const struct ProtocolInfo protocols[PROTOCOL_COUNT] = {
     /*  2 */ {"WK2801",    M_CYRF,   EATRG,  8,  8, WK2x01_Cmds},
     /*  3 */ {"WK2601",    M_CYRF,   EATRG,  7,  6, WK2x01_Cmds},
     /*  4 */ {"WK2401",    M_CYRF,   EATRG,  4,  4, WK2x01_Cmds},
-    /*  5 */ {"DSM2",      M_CYRF,   TAERG, 12,  7, NULL},  // DSM2_Cmds
-    /*  6 */ {"DSMX",      M_CYRF,   TAERG, 12,  7, NULL},  // DSM2_Cmds
+    /*  5 */ {"DSM2",      M_CYRF,   TAERG, 12,  7, DSM2_Cmds},
+    /*  6 */ {"DSMX",      M_CYRF,   TAERG, 12,  7, DSM2_Cmds},
     /*  7 */ {"J6Pro",     M_CYRF,   AETRG, 12,  6, J6PRO_Cmds},
     /*  8 */ {"WFLY",      M_CYRF,   AETRG,  9,  9, WFLY_Cmds},
-    /*  9 */ {"Flysky",    M_A7105,  AETRG, 12,  8, NULL},  // FLYSKY_Cmds
-    /* 10 */ {"AFHDS-2A",  M_A7105,  AETRG, 14,  8, NULL},  // AFHDS2A_Cmds
+    /*  9 */ {"Flysky",    M_A7105,  AETRG, 12,  8, FLYSKY_Cmds},
+    /* 10 */ {"AFHDS-2A",  M_A7105,  AETRG, 14,  8, AFHDS2A_Cmds},
     /* 11 */ {"Hubsan4",   M_A7105,  AETRG, 13, 13, NULL},  // HUBSAN_Cmds
     /* 12 */ {"Joysway",   M_A7105,  AETRG,  4,  4, NULL},  // JOYSWAY_Cmds
     /* 13 */ {"Bugs3",     M_A7105,  AETRG, 10, 10, NULL},  // BUGS3_Cmds

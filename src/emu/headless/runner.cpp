@@ -34,6 +34,7 @@ enum CmdKind { C_WAIT, C_DOWN, C_UP, C_KEY, C_SHOT, C_EXPECT_SHOT, C_PRINT_INPUT
                C_RADIO,
                C_SETTLE,
                C_PRINT_WIRED,
+               C_RESTART,
 };
 
 struct Cmd {
@@ -52,6 +53,7 @@ struct Run {
     int settle = 0;                     // after a press: 1 until a main-loop pass is due, 2 until it ran
     u32 settle_left = 0;                // ms a settle may last (no pass comes while the firmware starts up)
     bool active = false;
+    bool restart = false;               // a power-off under way is followed by a new start-up
     jmp_buf env;
     FILE *out = stdout, *err = stderr;
     std::string cwd;
@@ -244,6 +246,11 @@ bool parse_script(const std::string &script, std::vector<Cmd> *cmds, FILE *err)
                 return bad("usage: battery MV (0 to 65535)");
             c.kind = C_BATTERY;
             cmds->push_back(c);
+        } else if (op == "restart") {
+            if (t.size() != 1)
+                return bad("usage: restart");
+            c.kind = C_RESTART;
+            cmds->push_back(c);
         } else if (op == "fontsheet") {
             if (t.size() != 1)
                 return bad("usage: fontsheet");
@@ -358,6 +365,12 @@ bool exec(const Cmd &c)
     case C_FONTSHEET:
         HEADLESS_DrawFontSheet();
         break;
+    case C_RESTART:
+        // The power switch goes off as with the power key; the run starts again once the firmware
+        // has saved and shut down, with the commands after this one.
+        gui.powerdown = 1;
+        R.restart = true;
+        break;
     case C_BATTERY:
         HEADLESS_SetVoltage((u16)c.a);
         break;
@@ -419,7 +432,7 @@ bool exec(const Cmd &c)
 int run_due(void)
 {
     int ran = 0;
-    while (R.active && R.wait_left == 0 && !R.settle) {
+    while (R.active && R.wait_left == 0 && !R.settle && !R.restart) {
         if (R.pc >= R.cmds.size()) {
             if (gui.powerdown)
                 break;
@@ -451,10 +464,14 @@ int RUNNER_Step(void)
     return ran;
 }
 
+#define RESTART_JUMP 1000           // setjmp value of a power-off that a restart follows
+
 void RUNNER_Finish(int status)
 {
     if (!R.active)
         return;
+    if (R.restart && status == 0)
+        longjmp(R.env, RESTART_JUMP);
     R.active = false;
     longjmp(R.env, status + 1);
 }
@@ -479,9 +496,21 @@ static int run_text(const std::string &script, const char *root, FILE *out, FILE
     R.err = err;
     R.cwd = cwd;
     R.golden_updates = 0;
+    R.restart = false;
     HEADLESS_Reset();
     int status;
     int jumped = setjmp(R.env);
+    if (jumped == RESTART_JUMP) {
+        // Start-up enters the file-system root again from the directory that holds it.
+        R.restart = false;
+        if (chdir(cwd) != 0 || (root && *root && chdir(root) != 0)) {
+            fprintf(err, "cannot enter '%s' again\n", root ? root : cwd);
+            jumped = 2;
+        } else {
+            HEADLESS_Reset();
+            jumped = 0;
+        }
+    }
     if (!jumped) {
         R.active = true;
         run_due();
@@ -490,6 +519,7 @@ static int run_text(const std::string &script, const char *root, FILE *out, FILE
     } else {
         status = jumped - 1;
     }
+    R.restart = false;
     if (R.golden_updates)
         status = 1;
     R.active = false;

@@ -6,7 +6,7 @@
 
 namespace {
 
-enum { MODE = 0x00, FIFO_DATA = 0x05, ID_DATA = 0x06, PLL_I = 0x0F, PLL_II = 0x10, TX_TEST = 0x28 };
+enum { MODE = 0x00, CALC = 0x02, FIFO_DATA = 0x05, ID_DATA = 0x06, PLL_I = 0x0F, PLL_II = 0x10, TX_TEST = 0x28 };
 enum { FIFO = 64, NUM_REGS = 0x40 };
 
 struct State {
@@ -79,6 +79,9 @@ void write_reg(u8 a, u8 v)
             s.tx[s.tx_len++] = v;
         break;
     case ID_DATA: s.id[s.pos++ % 4] = v; break;
+    case CALC:          // the calibrations asked for finish at once: their bits read back clear
+        s.regs[a] = 0;
+        break;
     default: s.regs[a] = v; break;
     }
 }
