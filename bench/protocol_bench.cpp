@@ -59,6 +59,11 @@ static const struct BenchProtocol protocols[] = {
     {"AFHDS-2A", PROTOCOL_AFHDS2A, NULL, 14, 2},    // a receiver ID: data packets and receive windows
     {"DSM2", PROTOCOL_DSM2, NULL, 7, 1},        // one packet per 22 ms frame
     {"DSMX", PROTOCOL_DSMX, NULL, 12, 1},       // two packets per frame, 11 ms apart
+    {"WK2801", PROTOCOL_WK2801, NULL, 8, 8},    // past the three bind packets
+    {"WK2601", PROTOCOL_WK2601, NULL, 7, 8},
+    {"WK2401", PROTOCOL_WK2401, NULL, 4, 8},
+    {"J6Pro", PROTOCOL_J6PRO, NULL, 12, 2},     // data frames of four packets
+    {"WFLY", PROTOCOL_WFLY, NULL, 9, 2},        // data packets after the 50 ms start
 };
 
 static void setup(const struct BenchProtocol *p)
