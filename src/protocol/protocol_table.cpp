@@ -45,7 +45,7 @@ static const struct ProtocolInfo protocols[PROTOCOL_COUNT] = {
     /* 23 */ {"SLT",       M_NRF,    AETRG, 13, 13, NULL},  // SLT_Cmds
     /* 24 */ {"HiSky",     M_NRF,    AETRG,  7,  6, NULL},  // HiSky_Cmds
     /* 25 */ {"YD717",     M_NRF,    AETRG,  9,  5, NULL},  // YD717_Cmds
-    /* 26 */ {"SymaX",     M_NRF,    AETRG,  9,  6, NULL},  // SYMAX_Cmds
+    /* 26 */ {"SymaX",     M_NRF,    AETRG,  9,  6, SYMAX_Cmds},
     /* 27 */ {"CFlie",     M_NRF,    AETRG, 12,  5, NULL},  // CFlie_Cmds
     /* 28 */ {"H377",      M_NRF,    AETRG,  6,  6, NULL},  // H377_Cmds
     /* 29 */ {"HM830",     M_NRF,    TAERG,  5,  5, NULL},  // HM830_Cmds
@@ -57,7 +57,7 @@ static const struct ProtocolInfo protocols[PROTOCOL_COUNT] = {
     /* 35 */ {"CG023",     M_NRF,    AETRG,  9,  9, NULL},  // CG023_Cmds
     /* 36 */ {"HonTai",    M_NRF,    AETRG, 11, 11, NULL},  // HonTai_Cmds
     /* 37 */ {"FY326",     M_NRF,    AETRG, 11, 11, NULL},  // FY326_Cmds
-    /* 38 */ {"Bayang",    M_NRF,    AETRG, 14, 14, NULL},  // Bayang_Cmds
+    /* 38 */ {"Bayang",    M_NRF,    AETRG, 14, 14, Bayang_Cmds},
     /* 39 */ {"H8-3D",     M_NRF,    AETRG, 11, 11, NULL},  // H8_3D_Cmds
     /* 40 */ {"MJXq",      M_NRF,    AETRG, 12, 12, NULL},  // MJXq_Cmds
     /* 41 */ {"MT99XX",    M_NRF,    AETRG,  9,  9, NULL},  // MT99XX_Cmds
