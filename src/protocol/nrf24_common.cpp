@@ -154,6 +154,52 @@ void NRF24_FollowPower(u32 *level)
     }
 }
 
+u8 NRF24_ShapeBind(u8 *pkt, u8 len)
+{
+    memset(pkt, 0, len);
+    pkt[0] = 0xB1;
+    memcpy(&pkt[1], link.addr, 5);
+    for (unsigned i = 0; i < link.num_hops && 6 + i < (unsigned)len - 1; i++)
+        pkt[6 + i] = link.hops[i];
+    pkt[len - 1] = NRF24_Sum(pkt, len - 1u);
+    return len;
+}
+
+u8 NRF24_ShapeData(u8 *pkt, u8 len, unsigned channels)
+{
+    unsigned n = 0;
+    pkt[n++] = 0xD1;
+    for (unsigned k = 1; k <= 4 && n < (unsigned)len - 1; k++)
+        pkt[n++] = (u8)NRF24_Scale(k, 0, 255);
+    for (unsigned k = 5; k <= channels && n < (unsigned)len - 1; k += 8) {
+        u8 bits = 0;
+        for (unsigned i = 0; i < 8 && k + i <= channels; i++)
+            bits |= (u8)(NRF24_On(k + i) << i);
+        pkt[n++] = bits;
+    }
+    for (unsigned i = 0; n < (unsigned)len - 1; i++)
+        pkt[n++] = link.addr[i % 5];
+    pkt[len - 1] = NRF24_Sum(pkt, len - 1u);
+    return len;
+}
+
+void NRF24_Hops(struct Nrf24Link *l, u32 *s, u8 n, u8 lo, u8 hi)
+{
+    l->num_hops = n;
+    for (u8 i = 0; i < n; i++) {
+        u8 ch;
+        int again;
+        do {
+            rand32_r(s, i);
+            ch = (u8)(lo + *s % (u32)(hi - lo));
+            again = 0;
+            for (u8 j = 0; j < i; j++)
+                again |= l->hops[j] == ch;
+        } while (again);
+        l->hops[i] = ch;
+    }
+}
+
 const struct Nrf24Link *NRF24_Link(void)
 {
     return member ? &link : NULL;
@@ -203,6 +249,8 @@ static u16 nrf24_callback(void)
                 return (u16)(link.bind_period / steps);
             }
             NRF24_SetAddress(&link, link.addr);
+            if (link.data_rate_set)
+                NRF24L01_SetBitrate(link.data_rate);
             phase = PHASE_DATA;
             PROTOCOL_SetBindState(0);
         } else {
@@ -245,6 +293,8 @@ static void start(const struct Nrf24Member *m, int bind)
     hop = on_hop = step = listening = 0;
     tx_power = Model.tx_power;
     NRF24_SetupChip(&link, phase == PHASE_BIND ? link.bind_addr : link.addr);
+    if (phase == PHASE_DATA && link.data_rate_set)
+        NRF24L01_SetBitrate(link.data_rate);
     if (phase == PHASE_BIND) {
         u32 ms = ((u32)link.bind_packets * link.bind_period + link.first_delay) / 1000 + 1;
         PROTOCOL_SetBindState(ms);

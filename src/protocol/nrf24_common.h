@@ -39,6 +39,8 @@ struct Nrf24Link {
     u8 config;              // CONFIG while transmitting (chip or layer CRC bits)
     u8 en_aa;               // EN_AA: auto-acknowledge pipes
     u16 crc_xor;            // enhanced XN297 frames: the CRC's final XOR
+    u8 data_rate;           // bit rate of the data phase when data_rate_set (else `rate`)
+    u8 data_rate_set;
 };
 
 // A member of the family: its protocol number (its channel counts are its table row's), its
@@ -84,5 +86,14 @@ void NRF24_SetAddress(const struct Nrf24Link *l, const u8 *addr);  // transmit (
 // Sends one packet on channel ch in the link's air format: RF_CH, STATUS cleared, transmit FIFO
 // flushed, the payload written.
 void NRF24_Send(const struct Nrf24Link *l, u8 ch, const u8 *pkt, u8 len);
+// The common-shape packets of members whose receiver layout is not known. Bind (len bytes): 0xB1,
+// the own address (5), the hop channels (as many as fit), zeros, the 8-bit sum of the rest last.
+// Data: 0xD1, channels 1-4 as bytes 0..255, one byte of switch bits per eight of the channels 5 to
+// `channels` (bit i: channel 5 + 8 n + i above 0 %), the own address bytes as filler, the 8-bit sum
+// last. Both return len.
+u8 NRF24_ShapeBind(u8 *pkt, u8 len);
+u8 NRF24_ShapeData(u8 *pkt, u8 len, unsigned channels);
+// Fills hops[0..n-1] with channels lo..hi-1 taken from the stirred state, no channel twice.
+void NRF24_Hops(struct Nrf24Link *l, u32 *s, u8 n, u8 lo, u8 hi);
 // Sets the chip power when Model.tx_power differs from *level, and remembers it.
 void NRF24_FollowPower(u32 *level);
