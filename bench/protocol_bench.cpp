@@ -54,6 +54,9 @@ static const struct BenchProtocol protocols[] = {
     {"fake", PROTOCOL_DSM2, fake_cmds, 8, 0},
     {"PPM", PROTOCOL_PPM, NULL, 8, 0},
     {"USBHID", PROTOCOL_USBHID, NULL, 12, 0},
+    {"Frsky", PROTOCOL_FRSKY2WAY, NULL, 8, 5},      // past the start step's register set
+    {"Frsky-V8", PROTOCOL_FRSKY1WAY, NULL, 8, 0},
+    {"FrskyX", PROTOCOL_FRSKYX, NULL, 16, 4},
 };
 
 static void setup(const struct BenchProtocol *p)
