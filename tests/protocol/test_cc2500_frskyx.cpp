@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "protocol/support/frsky.h"
 #include "protocol/interface.h"
+#include "support/fixture.h"
 
 namespace {
 
@@ -381,6 +382,31 @@ TEST_F(FrskyX, Answers)
     PROTOCOL_GetOptions();
     EXPECT_EQ(5, Model.proto_opts[1]);
     EXPECT_TRUE(PROTOCOL_OptionIsNumeric(PROTOCOL_NextOption(PROTOCOL_GetOptions())));
+}
+
+TEST_F(FrskyX, ModelFilesOfTheThreeProtocolsLoadAndRun)
+{
+    struct Case { const char *ini; unsigned proto; size_t len; int opt; s16 value; };
+    const Case cases[] = {
+        {"[radio]\nprotocol=FrskyX\nnum_channels=12\n[protocol_opts]\nFailsafe=RX\nFormat=EU\n",
+         PROTOCOL_FRSKYX, 33, 3, 1},                        // Format: EU
+        {"[radio]\nprotocol=Frsky\n[protocol_opts]\nAD2GAIN=20\nRSSIChan=LastChan\n",
+         PROTOCOL_FRSKY2WAY, 18, 4, 1},                     // RSSIChan: LastChan
+        {"[radio]\nprotocol=Frsky-V8\n[protocol_opts]\nFreq-Coarse=5\n", PROTOCOL_FRSKY1WAY, 15, 1, 5},
+    };
+    TempRoot root;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ini);
+        root.write("models/model1.ini", c.ini);
+        ASSERT_EQ(1, CONFIG_ReadModel(1));
+        ASSERT_EQ(c.proto, Model.protocol);
+        EXPECT_EQ(c.value, Model.proto_opts[c.opt]);
+        PROTOCOL_Init(1);
+        std::vector<EmuRadioEvent> p = packets(3);
+        ASSERT_EQ(3u, p.size());
+        EXPECT_EQ(c.len, p[2].payload.size());
+        PROTOCOL_DeInit();
+    }
 }
 
 } // namespace
