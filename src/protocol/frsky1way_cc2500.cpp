@@ -105,7 +105,8 @@ static u16 frsky_cb(void)
     }
     u8 channel = next_channel();
     CC2500_Strobe(CC2500_SIDLE);
-    FRSKY_FollowTrims(&trims, Model.proto_opts[PROTO_OPTS_FREQFINE], Model.proto_opts[PROTO_OPTS_FREQCOARSE], -99);
+    FRSKY_FollowTrims(&trims, Model.proto_opts[PROTO_OPTS_FREQFINE], Model.proto_opts[PROTO_OPTS_FREQCOARSE],
+                      -99);
     CC2500_WriteReg(CC2500_0A_CHANNR, channel);
     build_data_packet();
     if (state == DATA_LAST) {

@@ -106,7 +106,8 @@ TEST_F(FrskyX, RegisterSetAndCalibrationForBothFormats)
         want.insert(want.end(), {"0CFD", "36"});                // fine trim -3, idle
         // Calibration of each hop channel, then of channel 0: tune, calibrate, read FSCAL3-1.
         for (int i = 0; i <= 47; i++)
-            want.insert(want.end(), {"36", hex({0x0A, i < 47 ? hop_data[i] : (u8)0}), "33", "A300", "A400", "A500"});
+            want.insert(want.end(),
+                        {"36", hex({0x0A, i < 47 ? hop_data[i] : (u8)0}), "33", "A300", "A400", "A500"});
         want.insert(want.end(), {"002F", "026F"});              // transmit pins
         want.insert(want.end(), {"0CFD", "1808", hex({0x09, (u8)id}), "0705"});  // data link: ADDR = ID
         EXPECT_EQ(want, bus([] { FRSKYX_Cmds(PROTO_CMD_INIT); })) << eu;
@@ -252,11 +253,13 @@ TEST_F(FrskyX, EuFormatPackets)
 
 TEST_F(FrskyX, FailsafeRounds)
 {
-    struct Case { const char *name; int option; int channels; unsigned ch2_value; };
+    // Channels without a failsafe value of their own: "Hold" 0x7FF, "NoPulse" 0 (0xFFF, 0x800 in bank 2).
+    struct Case { const char *name; int option; int channels; unsigned bank1, bank2; };
     const Case cases[] = {
-        {"hold", 0, 8, 0x7FF},
-        {"no pulse", 1, 8, 0x000},
-        {"hold, 12 channels", 0, 12, 0x7FF},
+        {"hold", 0, 8, 0x7FF, 0},
+        {"no pulse", 1, 8, 0x000, 0},
+        {"hold, 12 channels", 0, 12, 0x7FF, 0xFFF},
+        {"no pulse, 12 channels", 1, 12, 0x000, 0x800},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,15 +271,14 @@ TEST_F(FrskyX, FailsafeRounds)
         start(PROTOCOL_FRSKYX);
         std::vector<EmuRadioEvent> p = packets(66 + c.channels + 2);
         ASSERT_EQ(66u + c.channels + 2, p.size());
-        // Every 65th packet or so, on a packet of channels 1-8, one round sends channel k's failsafe
-        // value in slot k % 8 of the k-th packet after it, with flag 0x10 | 2 * (k % 8).
+        // Once more than 64 packets went out, the next packet of channels 1-8 (the 67th) starts a round:
+        // the k-th packet from there carries channel k's failsafe value in slot k % 8, flag 0x10 | 2 * (k % 8).
         for (int i = 0; i < 66; i++)
             EXPECT_EQ(0, p[i].payload[7]) << i;
         for (int k = 0; k < c.channels; k++) {
             const std::vector<u8> &b = p[66 + k].payload;
             EXPECT_EQ(0x10 | (2 * (k % 8)), b[7]) << k;
-            unsigned want = k == 0 ? 1399 : k == 1 ? c.ch2_value : c.option == 0 ? (k > 7 ? 0xFFF : 0x7FF) : (k > 7 ? 0x800 : 0);
-            EXPECT_EQ(want, slot_value(b, k % 8)) << k;
+            EXPECT_EQ(k == 0 ? 1399 : k > 7 ? c.bank2 : c.bank1, slot_value(b, k % 8)) << k;
             expect_crc(b);
         }
         EXPECT_EQ(0, p[66 + c.channels].payload[7]);    // the round is over
