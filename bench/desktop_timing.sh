@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Real-time benchmarks of the desktop emulator under Xvfb:
-#  - idle CPU of kestrelix-emu over 20 s, as a percentage of one core (goal: at most 2 %);
-#  - tick accuracy over the same 20 s: mixer runs against 200 per second (goal: within 0.1 %) and the
-#    99th-percentile lateness of the 1 ms tick (goal: at most 0.5 ms).
-# usage: bench/desktop_timing.sh [BUILD_DIR] [SECONDS]   (a release build: cmake -B build/release ...)
+# Real-time benchmarks of the desktop emulator under Xvfb, in one run:
+#  - idle CPU of kestrelix-emu (all its threads) against a bare thread that sleeps on a 1 ms grid, measured
+#    over the same seconds; prints both and the ratio (goal: the emulator at most half of the sleeper);
+#  - tick accuracy over the same time: mixer runs against 200 per second (goal: within 0.1 %);
+#  - handler lateness, from each run's deadline to the end of the handler's run (catch-up runs count
+#    their real lateness): p50, p99, p99.9 and max (goal: p99 at most 0.5 ms on an idle machine).
+# With LOAD_PROCS > 0, that many busy loops run beside it, for the figures under load.
+# usage: bench/desktop_timing.sh [BUILD_DIR] [SECONDS] [LOAD_PROCS]   (a release build: cmake -B build/release ...)
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$src/build/release}" && pwd)
 secs=${2:-20}
+load=${3:-0}
 emu=$build/kestrelix-emu
 [ -x "$emu" ] || { echo "no $emu: build it first (cmake -S . -B build/release && cmake --build build/release)"; exit 1; }
 for n in $(seq 150 200); do
@@ -17,32 +21,58 @@ Xvfb ":$disp" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xpid=$!
 top=$(mktemp -d)
 cp -r "$src/filesystem" "$top/"
-trap 'kill $xpid 2>/dev/null || true; rm -rf "$top"' EXIT
+pids=()
+trap 'kill $xpid "${pids[@]}" 2>/dev/null || true; rm -rf "$top"' EXIT
+
+# The baseline: one thread waking on an absolute 1 ms grid of the monotonic clock, doing nothing.
+cat > "$top/sleeper.c" <<'EOF'
+#include <time.h>
+int main(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    for (;;) {
+        t.tv_nsec += 1000000;
+        if (t.tv_nsec >= 1000000000) { t.tv_nsec -= 1000000000; t.tv_sec++; }
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, 0);
+    }
+}
+EOF
+cc -O2 -o "$top/sleeper" "$top/sleeper.c"
+
 while [ ! -e /tmp/.X11-unix/X$disp ]; do sleep 0.1; done
 export DISPLAY=:$disp
 (cd "$top" && KESTRELIX_TICK_STATS="$top/ticks.txt" exec "$emu") &
 pid=$!
+"$top/sleeper" &
+spid=$!
+pids+=("$spid")
 win=""
 for _ in $(seq 1 200); do
   win=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | head -1 || true)
   [ -n "$win" ] && break
   sleep 0.1
 done
+for _ in $(seq 1 "$load"); do
+  (while :; do :; done) &
+  pids+=("$!")
+done
 sleep 5        # let the welcome page pass: idle means the main page with nothing to do
-hz=$(getconf CLK_TCK)
-t0=$(awk '{print $14+$15}' /proc/$pid/stat)
-w0=$(date +%s.%N)
+
+# CPU time of every thread of a process, in ns (the scheduler's own account, finer than clock ticks).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s+=$1} END{printf "%d", s}'; }
+e0=$(cpu_ns $pid); s0=$(cpu_ns $spid); w0=$(date +%s%N)
 sleep "$secs"
-t1=$(awk '{print $14+$15}' /proc/$pid/stat)
-w1=$(date +%s.%N)
+e1=$(cpu_ns $pid); s1=$(cpu_ns $spid); w1=$(date +%s%N)
 xdotool windowfocus --sync "$win" key apostrophe
 wait $pid || true
-cpu=$(awk -v a="$t0" -v b="$t1" -v hz="$hz" -v w0="$w0" -v w1="$w1" 'BEGIN{printf "%.2f", (b-a)/hz/(w1-w0)*100}')
-echo "idle CPU over ${secs} s: ${cpu} % of one core (goal <= 2 %)"
-runs=$(awk '/^mixer_runs/{print $2}' "$top/ticks.txt")
-span=$(awk '/^span_us/{print $2}' "$top/ticks.txt")
-p99=$(awk '/^late_p99_us/{print $2}' "$top/ticks.txt")
-p50=$(awk '/^late_p50_us/{print $2}' "$top/ticks.txt")
-lmax=$(awk '/^late_max_us/{print $2}' "$top/ticks.txt")
-awk -v r="$runs" -v s="$span" 'BEGIN{e=s/1e6*200; printf "mixer runs: %d over %.3f s, expected %.1f: error %.3f %% (goal within 0.1 %%)\n", r, s/1e6, e, (r-e)/e*100}'
-echo "tick lateness: p50 ${p50} us, p99 ${p99} us (goal <= 500 us), max ${lmax} us"
+awk -v e=$((e1 - e0)) -v s=$((s1 - s0)) -v w=$((w1 - w0)) -v secs="$secs" -v load="$load" 'BEGIN{
+  printf "idle CPU over %d s (%d busy loops beside): emulator %.3f %%, bare 1 ms sleeper %.3f %% of one core\n",
+         secs, load, e / w * 100, s / w * 100
+  printf "ratio emulator / sleeper: %.2f (goal <= 0.50)\n", (s > 0 ? e / s : 0) }'
+get() { awk -v k="$1" '$1 == k {print $2}' "$top/ticks.txt"; }
+awk -v r="$(get mixer_runs)" -v s="$(get span_us)" 'BEGIN{e=s/1e6*200; printf "mixer runs: %d over %.3f s, expected %.1f: error %.3f %% (goal within 0.1 %%)\n", r, s/1e6, e, (r-e)/e*100}'
+echo "handler lateness (deadline to end of run, $(get late_runs) runs): p50 $(get late_p50_us) us, p99 $(get late_p99_us) us" \
+     "(goal <= 500 us), p99.9 $(get late_p999_us) us, max $(get late_max_us) us"
+echo "for comparison, deadline to the timer thread's wake-up: p50 $(get wake_p50_us) us, p99 $(get wake_p99_us) us;" \
+     "runs that parked the main thread: $(get parked_runs), p99 $(get parked_p99_us) us"

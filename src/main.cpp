@@ -23,13 +23,6 @@
 
 #define ENTER_BUTTON_BIT 0x1000
 
-static u8 settings_loaded;
-
-int FIRMWARE_SettingsLoaded(void)
-{
-    return settings_loaded;
-}
-
 // Clears flags of priority_ready in one indivisible step: the timer handler may interrupt the main
 // thread at any instruction, and a flag it raised between a separate read and write would be lost.
 static void clear_priority(u8 flags)
@@ -120,7 +113,6 @@ int FIRMWARE_Main(void)
     CONFIG_ReadDisplay();
     CONFIG_ReadModel(CONFIG_GetCurrentModel());
     CONFIG_ReadLang(Transmitter.language);
-    settings_loaded = 1;
 
     BACKLIGHT_Brightness(Transmitter.brightness);
     LCD_Contrast(Transmitter.contrast);

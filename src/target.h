@@ -75,20 +75,22 @@ void fempty(FILE *fh);                  // zeroes every byte of an open file, ke
 void SPIFlash_Init(void);               // nothing
 void SPI_FlashBlockWriteEnable(unsigned enable); // nothing
 
-// ---- MCU, modules and radio bus (emu/stubs.cpp, emu/radio.cpp) ----
+// ---- MCU, modules and radio bus (emu/stubs.cpp, emu/radio/) ----
 void UART_Initialize(void);                     // nothing
 void MCU_InitModules(void);                     // module 0 on B12 with a power amplifier
 int MCU_SetPin(struct mcu_pin *pin, const char *name); // parses pin text; 1 for a module 0-3 pin, else 0 (bad text: pin kept)
 void MCU_SerialNumber(u8 *var, int len);        // first len (<= 12) bytes of the serial number
 void SPI_ProtoInit(void);                       // nothing
-u8 PROTOSPI_xfer(u8 byte);                      // returns the byte sent (recorded by the board)
-u8 PROTOSPI_read3wire(void);                    // returns 0
+// The radio bus. Module numbers: 0 CYRF6936, 1 A7105, 2 CC2500, 3 nRF24L01. A transfer is the bytes
+// between a module's select and its release; the chip drivers frame each one with the chip-select hooks.
+void PROTOSPI_Select(int module);               // chip select of module 0-3 active: a transfer begins
+void PROTOSPI_Deselect(int module);             // chip select released: the transfer ends
+u8 PROTOSPI_xfer(u8 byte);                      // clocks a byte to the selected chip; returns the byte clocked back
+u8 PROTOSPI_read3wire(void);                    // reads a byte over the shared data line (A7105); 0 with none selected
+void PROTOSPI_ResetModule(int module);          // drives the module's reset line: the chip is back at power-on state
 int SPI_ConfigSwitch(unsigned csn_high, unsigned csn_low); // returns 1
 int SPI_ProtoGetPinConfig(int module, int state);          // returns 0
 void SPI_AVRProgramInit(void);                  // nothing
-int CYRF_Reset(void);                           // returns 1
-int A7105_Reset(void);                          // returns 1
-int CC2500_Reset(void);                         // returns 1
 void PWM_Initialize(void);                      // nothing
 void PWM_Stop(void);                            // nothing
 void PPM_Enable(unsigned low_time, volatile u16 *pulses); // walks the pulse list, outputs nothing

@@ -38,28 +38,49 @@ def trim(cols, blank_width):
 
 
 def embolden(cols):
-    """Each ink pixel also inks its right neighbour: one column wider, strokes two pixels thick."""
+    """Each ink pixel also inks its right neighbour: one column wider, strokes two pixels thick.
+
+    A one-pixel gap between two strokes stays open, so the counters of small glyphs ('e', 'a', '@')
+    and the gaps of 'm' are kept.
+    """
     height = len(cols[0]) if cols else 0
     out = [list(c) for c in cols] + [[0] * height]
     for i, c in enumerate(cols):
         for j, bit in enumerate(c):
-            if bit:
+            closes_gap = i + 2 < len(cols) and not cols[i + 1][j] and cols[i + 2][j]
+            if bit and not closes_gap:
                 out[i + 1][j] = 1
     return out
 
 
 def dedupe(cols):
-    """Narrows a glyph by dropping a column equal to the one before it (wide letters lose a column)."""
+    """Narrows a glyph by dropping columns equal to the one before them while it stays 3 wide
+    (wide letters lose a column; '-', '=' and '_' keep a visible length)."""
     out = []
+    left = len(cols)
     for c in cols:
-        if out and c == out[-1] and any(c) and len(cols) > 3:
+        if out and c == out[-1] and any(c) and left > 3:
+            left -= 1
             continue
         out.append(c)
     return out
 
 
 def crop_rows(cols, top, height):
-    return [c[top:top + height] for c in cols]
+    """Keeps rows top..top+height-1. Ink below them moves up into the glyph: the whole glyph one row
+    up per lost row while its top rows are empty (',', ';', '_'), else merged into the last kept row
+    (the tail of 'Q'), so no character loses its mark."""
+    rows = len(cols[0]) if cols else 0
+    for _ in range(rows - top - height):
+        if any(c[top + height] for c in cols) and not any(c[top] for c in cols):
+            cols = [c[1:] + [0] for c in cols]
+    out = []
+    for c in cols:
+        kept = c[top:top + height]
+        if any(c[top + height:]):
+            kept[-1] = 1
+        out.append(kept)
+    return out
 
 
 class Spec:
@@ -85,7 +106,7 @@ FONTS = [
 ]
 
 
-def glyph_columns(font, spec, code):
+def glyph_columns(font, spec, code, transform=True):
     src = code
     if spec.upper and ord('a') <= code <= ord('z'):
         src = code - 32
@@ -98,7 +119,7 @@ def glyph_columns(font, spec, code):
     if spec.height is not None:
         cols = crop_rows(cols, spec.top, spec.height)
     cols = trim(cols, spec.blank)
-    if spec.transform and cols and any(any(c) for c in cols):
+    if transform and spec.transform and cols and any(any(c) for c in cols):
         cols = spec.transform(cols)
     return cols
 
@@ -133,9 +154,17 @@ def build(spec, src_dir):
     font = pcf.read(os.path.join(src_dir, spec.source))
     height = spec.height if spec.height is not None else font.height
     glyphs = []
+    seen = {}
     for first, last in RANGES:
         for code in range(first, last + 1):
             cols = glyph_columns(font, spec, code)
+            # A transform that makes a character look like an earlier one ('O' narrowed to '0') is
+            # not applied to it.
+            key = tuple(map(tuple, cols))
+            if spec.transform and key in seen and seen[key] != code:
+                cols = glyph_columns(font, spec, code, transform=False)
+                key = tuple(map(tuple, cols))
+            seen.setdefault(key, code)
             glyphs.append(cols)
     return encode(height, glyphs)
 

@@ -1,5 +1,8 @@
 // The INI line parser and the safe-save helpers.
+#include <errno.h>
+#include <fcntl.h>
 #include <string.h>
+#include <unistd.h>
 #include "config/ini.h"
 #include "misc.h"
 
@@ -7,6 +10,7 @@
 #define INI_MAX_SECTION 50
 
 static int save_interrupt;
+static char read_fault[64];     // test hook: reading this path fails as an I/O error
 
 static int is_space(char c)
 {
@@ -98,10 +102,14 @@ int ini_parse_file(FILE *file, ini_handler handler, void *user)
 
 int ini_parse(const char *filename, ini_handler handler, void *user)
 {
+    if (read_fault[0] && strcmp(filename, read_fault) == 0)
+        return INI_UNREADABLE;
     FILE *f = fopen(filename, "r");
     if (!f)
-        return -1;
+        return errno == ENOENT || errno == ENOTDIR ? INI_MISSING : INI_UNREADABLE;
     int r = ini_parse_file(f, handler, user);
+    if (ferror(f))
+        r = INI_UNREADABLE;
     fclose(f);
     return r;
 }
@@ -128,6 +136,22 @@ void CONFIG_SaveTempName(char *buf, unsigned size, const char *path)
     strlcpy(buf + stem, ".tmp", size - stem);
 }
 
+// Flushes the directory entry of a renamed file (best effort: some file systems refuse it).
+static void sync_directory(const char *path)
+{
+    char dir[100];
+    const char *slash = strrchr(path, '/');
+    if (slash)
+        strlcpy(dir, path, (size_t)(slash - path) + 1 < sizeof(dir) ? (size_t)(slash - path) + 1 : sizeof(dir));
+    else
+        strlcpy(dir, ".", sizeof(dir));
+    int fd = open(dir[0] ? dir : "/", O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
 FILE *CONFIG_SaveBegin(const char *path)
 {
     char tmp[100];
@@ -139,7 +163,9 @@ int CONFIG_SaveEnd(FILE *fh, const char *path)
 {
     char tmp[100];
     CONFIG_SaveTempName(tmp, sizeof(tmp), path);
-    int ok = fflush(fh) == 0 && !ferror(fh);
+    // The new contents reach the disk before the rename, and the rename before success is
+    // reported: a host crash then leaves either the old file or the new one, never an empty one.
+    int ok = fflush(fh) == 0 && !ferror(fh) && fsync(fileno(fh)) == 0;
     if (fclose(fh) != 0)
         ok = 0;
     if (save_interrupt)
@@ -148,7 +174,13 @@ int CONFIG_SaveEnd(FILE *fh, const char *path)
         remove(tmp);
         return 0;
     }
+    sync_directory(path);
     return 1;
+}
+
+void CONFIG_SetReadFault(const char *path)
+{
+    strlcpy(read_fault, path ? path : "", sizeof(read_fault));
 }
 
 void CONFIG_SetSaveInterrupt(int stop)

@@ -174,6 +174,7 @@ u8 CONFIG_SaveModelIfNeeded(void);      // writes the model file when its checks
 
 // ---- The model file ----
 u8 CONFIG_WriteModel(u8 model_num);     // writes Model to its file (safely); returns 1, or 0 when it cannot
+u8 CONFIG_ModelUnreadable(void);       // returns 1 when the loaded model's file exists but could not be read (it is then never written)
 u8 CONFIG_IsModelChanged(void);         // returns 1 when Model differs from what was last loaded
 void CONFIG_ResetModel(void);           // loads the default model into the current model number
 u8 CONFIG_ReadTemplate(const char *file_name); // applies "template/" + name; 0 if missing or faulty

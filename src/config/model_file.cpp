@@ -795,6 +795,10 @@ static void model_path(char *path, u8 model_num)
         tfp_snprintf(path, MODEL_PATH_SIZE, "models/default.ini");
 }
 
+// The model file that exists but could not be read at its load: it is never written over, so a
+// passing I/O error costs the session's edits, not the user's model.
+static char unreadable_model[MODEL_PATH_SIZE];
+
 // Parses a file with the model handler, with the per-file state of the handler reset.
 static int parse_model_file(const char *path)
 {
@@ -810,7 +814,12 @@ u8 CONFIG_ReadModel(u8 model_num)
     CONFIG_ClearModel();
     auto_map = 0;
     model_path(path, model_num);
-    parse_model_file(path);
+    unreadable_model[0] = '\0';
+    if (parse_model_file(path) == INI_UNREADABLE) {
+        // Work on the defaults, not on what a read error left half loaded.
+        strlcpy(unreadable_model, path, sizeof(unreadable_model));
+        CONFIG_ClearModel();
+    }
     if (elem_is_free(&Model.elem[0]))
         CONFIG_ReadLayout("layout/default.ini");
     if (!PROTOCOL_HasPowerAmp(Model.protocol))
@@ -866,6 +875,11 @@ void CONFIG_ResetModel(void)
     CONFIG_ReadModel(0);
     Transmitter.current_model = model_num;
     tfp_snprintf(Model.name, sizeof(Model.name), "Model%d", model_num);
+}
+
+u8 CONFIG_ModelUnreadable(void)
+{
+    return unreadable_model[0] != '\0';
 }
 
 u8 CONFIG_IsModelChanged(void)
@@ -1132,6 +1146,8 @@ u8 CONFIG_WriteModel(u8 model_num)
 {
     char path[MODEL_PATH_SIZE];
     model_path(path, model_num);
+    if (unreadable_model[0] && strcmp(path, unreadable_model) == 0)
+        return 0;
     FILE *fh = CONFIG_SaveBegin(path);
     if (!fh)
         return 0;

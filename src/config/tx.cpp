@@ -15,6 +15,7 @@
 struct Transmitter Transmitter;
 
 static u32 saved_crc;   // checksum of the settings as last loaded or written
+static u8 tx_unreadable; // "tx.ini" exists but could not be read at the last load
 
 // A numeric key and the field it fills; the value is stored into the field's width.
 struct tx_key {
@@ -148,7 +149,10 @@ u32 CONFIG_LoadTx(void)
     CHAN_SetSwitchCfg("");
     MCU_InitModules();
     CONFIG_LoadHardware();
-    CONFIG_IniParse(TX_FILE, CONFIG_TxIniHandler, NULL);
+    struct Transmitter defaults = Transmitter;
+    tx_unreadable = CONFIG_IniParse(TX_FILE, CONFIG_TxIniHandler, NULL) == INI_UNREADABLE;
+    if (tx_unreadable)
+        Transmitter = defaults;     // not what a read error left half loaded
     saved_crc = CONFIG_TxChecksum();
     return saved_crc;
 }
@@ -163,8 +167,16 @@ static void write_keys(FILE *fh, const char *fmt, const struct tx_key *keys, uns
     }
 }
 
+u8 CONFIG_TxUnreadable(void)
+{
+    return tx_unreadable;
+}
+
 u8 CONFIG_WriteTx(void)
 {
+    // A settings file that exists but could not be read is never written over.
+    if (tx_unreadable)
+        return 0;
     FILE *fh = CONFIG_SaveBegin(TX_FILE);
     if (!fh)
         return 0;

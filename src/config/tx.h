@@ -67,6 +67,7 @@ struct Transmitter {
 extern struct Transmitter Transmitter;
 
 u32 CONFIG_LoadTx(void);                // sets the defaults, reads "hardware.ini" then "tx.ini"; returns the checksum
+u8 CONFIG_TxUnreadable(void);           // returns 1 when "tx.ini" exists but could not be read (it is then never written)
 u8 CONFIG_WriteTx(void);                // writes "tx.ini" (safely); returns 1, or 0 when it cannot be written
 void CONFIG_SaveTxIfNeeded(void);       // writes "tx.ini" when the settings changed since the last save
 u32 CONFIG_TxChecksum(void);            // returns the CRC-32 of the whole Transmitter record

@@ -37,11 +37,18 @@ void EMU_ResetState(void)
     emu_mixer_runs = 0;
     emu_first_loop_ms = 0;
     emu_first_loop_flags = 0;
+    memset(&emu_wired, 0, sizeof(emu_wired));
+    emu_switch_fails = 0;
 }
 
+// Letters are looked up by the Shift state alone: with Caps Lock on a plain letter's text is upper
+// case, and it must still move its stick, while Shift makes it a trim button either way. Every other
+// key (arrows, Return, Escape) is the same key with or without Shift.
 static int lookup_button(int code, int shift)
 {
-    if (shift && code > 0x60)
+    if (code >= 'A' && code <= 'Z')
+        code += 0x20;
+    if (shift && code >= 'a' && code <= 'z')
         code -= 0x20;
     for (unsigned i = 0; i < ARRAY_SIZE(button_keys); i++)
         if (button_keys[i] == code)
@@ -64,12 +71,14 @@ static void next_switch(int counter)
 
 void EMU_KeyUp(int text, int code, int shift)
 {
-    int idx = EMU_ButtonForKey(text, code, shift);
-    // A trim key released after Shift: the key is up all the same, so its button must not stay held.
-    if (idx < 0 && !shift && code >= 'a' && code <= 'z')
-        idx = lookup_button(code, 1);
-    if (idx >= 0)
-        gui.buttons &= ~(1u << idx);
+    // The key is up whatever Shift does now: Shift may have been pressed or let go while it was held,
+    // so the button it pressed is released under both lookups.
+    (void)shift;
+    for (int s = 0; s < 2; s++) {
+        int idx = EMU_ButtonForKey(text, code, s);
+        if (idx >= 0)
+            gui.buttons &= ~(1u << idx);
+    }
 }
 
 void EMU_KeyDown(int text, int code, int shift)

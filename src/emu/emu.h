@@ -57,10 +57,23 @@ const char *EMU_StickName(int input);   // "RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT
 void EMUBOARD_ProcessEvents(void);      // lets the window toolkit handle pending events (headless: nothing)
 void EMUBOARD_Repaint(void);            // asks the window to show the screen memory (headless: nothing)
 
-// Bytes sent on the radio bus, in order (the count keeps going past the log's size).
-#define EMU_SPI_LOG_SIZE 65536
-struct EmuSpiLog {
-    u32 count;
-    u8 bytes[EMU_SPI_LOG_SIZE];
+// The multi-module switch does not answer while set (tests of module probing).
+extern u8 emu_switch_fails;
+
+// The wired outputs as the board last saw them (emu/wired.cpp). Written from the timer handler by
+// plain stores only.
+#define EMU_PPM_MAX_PULSES 16
+#define EMU_HID_REPORT_MAX 16
+struct EmuWired {
+    u8 pwm_on;                          // between PWM_Initialize and PWM_Stop
+    u32 ppm_frames;                     // PPM_Enable calls
+    u16 ppm_notch;                      // the last call's low time, µs
+    u8 ppm_count;                       // pulses in the last list (up to the 0 entry, at most 16)
+    u16 ppm_pulses[EMU_PPM_MAX_PULSES]; // the last list's widths, µs
+    u8 hid_on;                          // between HID_Enable and HID_Disable
+    u32 hid_reports;                    // HID_Write calls
+    u8 hid_len;                         // bytes of the last report
+    s8 hid_report[EMU_HID_REPORT_MAX];  // the last report
 };
-extern struct EmuSpiLog emu_spi_log;
+extern struct EmuWired emu_wired;
+void EMU_PrintWired(FILE *out, int usb);   // writes "ppm ..." (usb 0) or "usb ..." (usb 1), one line

@@ -133,27 +133,20 @@ void fempty(FILE *fh)
 }
 
 void SPI_ProtoInit(void) {}
-u8 PROTOSPI_read3wire(void) { return 0; }
-int SPI_ConfigSwitch(unsigned csn_high, unsigned csn_low) { (void)csn_high; (void)csn_low; return 1; }
+u8 emu_switch_fails;
+int SPI_ConfigSwitch(unsigned csn_high, unsigned csn_low)
+{
+    (void)csn_high;
+    (void)csn_low;
+    return emu_switch_fails ? 0 : 1;
+}
 int SPI_ProtoGetPinConfig(int module, int state) { (void)module; (void)state; return 0; }
 void SPI_AVRProgramInit(void) {}
-void PWM_Initialize(void) {}
-void PWM_Stop(void) {}
-void PPM_Enable(unsigned low_time, volatile u16 *pulses)
-{
-    (void)low_time;
-    if (pulses)
-        while (*pulses)
-            pulses++;
-}
 void PPMin_TIM_Init(void) {}
 void PPMin_Start(void) {}
 void PPMin_Stop(void) {}
 void USB_Enable(unsigned type, unsigned use_interrupt) { (void)type; (void)use_interrupt; }
 void USB_Disable(void) {}
-void HID_Enable(void) {}
-void HID_Disable(void) {}
-void HID_Write(s8 *packet, u8 num_channels) { (void)packet; (void)num_channels; }
 void VIBRATINGMOTOR_Init(void) {}
 void VIBRATINGMOTOR_Start(void) {}
 void VIBRATINGMOTOR_Stop(void) {}

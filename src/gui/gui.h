@@ -68,8 +68,10 @@ struct guiLabel {
     guiLabelTextCb strCallback;
     guiLabelPressCb pressCallback;
     const void *cb_data;
-    u8 autosize;                // created with a zero width or height: the whole box follows the text
+    u8 autosize;                // LABEL_FIT_...: the sides created 0, which follow the text
 };
+#define LABEL_FIT_WIDTH 0x01
+#define LABEL_FIT_HEIGHT 0x02
 
 enum { BUTTON_STD = 0 };        // the standard 37 x 15 button
 #define BUTTON_STD_WIDTH 37
@@ -284,7 +286,7 @@ void GUI_DrawImageHelper(u16 x, u16 y, const struct ImageProps *gui_image, u8 id
 
 // ---- Label (label.cpp) ----
 
-// Creates a label; a zero w or h fits the whole box to the text (any style but underline then draws as
+// Creates a label; a zero w or h follows the text, a given side stays (any style but underline then draws as
 // STYLE_NONE); a font of 0 takes Display.font[0]'s. Without a text callback the data is the text.
 struct guiObject *GUI_CreateLabelBox(struct guiLabel *label, u16 x, u16 y, u16 width, u16 height,
                                      const struct LabelDesc *desc, guiLabelTextCb strCallback,

@@ -37,14 +37,14 @@ struct guiObject *GUI_CreateLabelBox(struct guiLabel *label, u16 x, u16 y, u16 w
     obj->box.width = width;
     obj->box.height = height;
     if (width == 0 || height == 0) {
-        label->autosize = 1;
+        label->autosize = (width == 0 ? LABEL_FIT_WIDTH : 0) | (height == 0 ? LABEL_FIT_HEIGHT : 0);
         if (label->desc.style != STYLE_UNDERLINE)
             label->desc.style = STYLE_NONE;
         u16 w, h;
         text_box_size(label_text(label), label->desc.font, &w, &h);
-        // Either side 0 fits the whole box to the text, as every later draw does.
-        obj->box.width = w;
-        obj->box.height = h;
+        // A zero side follows the text; a given side stays (a menu row keeps its line height).
+        obj->box.width = width ? width : w;
+        obj->box.height = height ? height : h;
     }
     if (pressCallback)
         obj->flags |= OBJ_SELECTABLE;
@@ -112,8 +112,11 @@ void GUI_DrawLabelHelper(u16 obj_x, u16 obj_y, u16 obj_w, u16 obj_h, const char 
     if (ty < y)
         ty = y;
     if (style == STYLE_UNDERLINE) {
+        // The line goes below the text where the box has a row for it, so it never covers the
+        // descenders of the fonts' last row; a box fitted to the text has it on the text's last row.
         tx--;
-        LCD_DrawFastHLine(tx < 0 ? 0 : tx, ty + txt_h - 1, w, GUI_INK);
+        int line_y = ty + txt_h < y + h ? ty + txt_h : ty + txt_h - 1;
+        LCD_DrawFastHLine(tx < 0 ? 0 : tx, line_y, w, GUI_INK);
     }
     u16 color = (style == STYLE_INVERTED || is_selected) ? (u16)~desc->font_color : desc->font_color;
     LCD_SetFontColor(color);
@@ -128,6 +131,10 @@ void GUI_DrawLabel(struct guiObject *obj)
         // The box follows the text: clear what the old box covered when the text changed size.
         u16 w, h;
         text_box_size(str, label->desc.font, &w, &h);
+        if (!(label->autosize & LABEL_FIT_WIDTH))
+            w = obj->box.width;
+        if (!(label->autosize & LABEL_FIT_HEIGHT))
+            h = obj->box.height;
         if (w != obj->box.width || h != obj->box.height) {
             GUI_DrawBackground(obj->box.x, obj->box.y, obj->box.width, obj->box.height);
             obj->box.width = w;

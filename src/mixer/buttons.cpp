@@ -86,12 +86,14 @@ u32 BUTTON_Handler(void)
 
     // A new press during another button's long press is not delivered at all.
     if (pressed && !longpress_release) {
+        // The state of the new press is set before it is delivered: a handler that changes the
+        // page interrupts the long presses of this very press, and that must hold.
         AUTODIMMER_Check();
-        deliver(pressed, BUTTON_PRESS);
         last_buttons_pressed = pressed;
         long_press_at = now + BUTTON_LONGPRESS_DELAY;
         longpress_release = 0;
         interrupt_longpress = 0;
+        deliver(pressed, BUTTON_PRESS);
     }
     if (released) {
         interrupt_longpress = 0;

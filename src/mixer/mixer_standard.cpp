@@ -24,7 +24,7 @@ const char *STDMIXER_ModeName(unsigned mode)
 
 const u8 *STDMIXER_ChannelOrder(void)
 {
-    const u8 *order = Model.protocol < PROTOCOL_COUNT ? ProtocolChannelMap[Model.protocol] : NULL;
+    const u8 *order = PROTOCOL_ChannelMap(Model.protocol);
     return order ? order : EATRG;
 }
 

@@ -9,7 +9,7 @@
 // The order of the first five channels the model's protocol expects; NULL when it has none.
 static const u8 *protocol_order(void)
 {
-    return Model.protocol < PROTOCOL_COUNT ? ProtocolChannelMap[Model.protocol] : NULL;
+    return PROTOCOL_ChannelMap(Model.protocol);
 }
 
 // Renumbers a reference to one of the first five channels, given as base + channel (a source

@@ -2,9 +2,12 @@
 // buttons ahead of the GUI toolkit, quick pages and the shared page memory.
 #include <string.h>
 #include "pages/pages.h"
+#include "pages/mixer_page.h"
 #include "target.h"
 #include "misc.h"
 #include "config/display.h"
+#include "config/model.h"
+#include "config/tx.h"
 #include "mixer/buttons.h"
 #include "mixer/mixer.h"
 #include "services/music.h"
@@ -65,6 +68,19 @@ static unsigned page_button(u32 buttons, u8 flags, void *data)
     return ActionCB ? ActionCB(buttons, flags, data) : 0;
 }
 
+// Says once, at start-up, that a settings file could not be read: the firmware works on defaults
+// and keeps the file as it is.
+static void show_unreadable_files(void)
+{
+    static char text[80];
+    u8 model = CONFIG_ModelUnreadable(), tx = CONFIG_TxUnreadable();
+    if (!model && !tx)
+        return;
+    tfp_snprintf(text, sizeof(text), "Cannot read\n%s:\ndefaults, not saved",
+                 model && tx ? "model and tx.ini" : model ? "the model file" : "tx.ini");
+    GUI_CreateDialog(&gui_objs.dialog.dialog, 2, 5, LCD_WIDTH - 4, LCD_HEIGHT - 10, NULL, NULL, NULL, dtOk, text);
+}
+
 void PAGE_Init(void)
 {
     cur_page = 0;
@@ -73,6 +89,7 @@ void PAGE_Init(void)
     PAGE_RemoveAllObjects();
     ActionCB = NULL;
     PAGE_MenuReset();
+    MIXPAGE_Reset();
     BUTTON_RegisterCallback(&button_action, NAV_BUTTONS,
                             BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS | BUTTON_PRIORITY, page_button, NULL);
     // The shared style is set before the first page is built: a zero splash delay builds the main
@@ -83,6 +100,7 @@ void PAGE_Init(void)
     labelDesc.fill_color = 0xffff;
     labelDesc.outline_color = 0xffff;
     PAGE_ChangeByID(PAGEID_SPLASH, 0);
+    show_unreadable_files();
 }
 
 void PAGE_ChangeByID(int id, s8 arg)
@@ -233,7 +251,8 @@ void PAGE_ChangeQuick(int dir)
 int PAGE_TelemStateCheck(char *buffer, int length)
 {
     int state = PROTOCOL_GetTelemetryState();
-    if (state == 255) {
+    // The protocol layer answers -1 for a protocol without telemetry; 255 is the same answer as a byte.
+    if (state < 0 || state == 255) {
         tfp_snprintf(buffer, length, "%s%s%s", "Telemetry", "\n", "is not supported");
         return 0;
     }

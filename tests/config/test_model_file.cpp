@@ -256,7 +256,11 @@ int faulty_line(const std::string &path)
 class ModelFile : public ::testing::Test {
 protected:
     void SetUp() override { reset_transmitter(); }
-    void TearDown() override { CONFIG_SetSaveInterrupt(0); }
+    void TearDown() override
+    {
+        CONFIG_SetSaveInterrupt(0);
+        CONFIG_SetReadFault(NULL);
+    }
     TempRoot root;
 };
 
@@ -417,6 +421,41 @@ TEST_F(ModelFile, InterruptedSaveKeepsThePreviousFile)
     EXPECT_STREQ("Precious", Model.name);
 }
 
+// A model file that exists but cannot be read (an I/O error, unlike a missing one) loads as the
+// default model and is never written over, by a save when changed or by a direct write; loading
+// another model ends that.
+TEST_F(ModelFile, UnreadableModelFileIsNeverWrittenOver)
+{
+    root.write("models/model1.ini", "name=Precious\n");
+    root.write("models/model2.ini", "name=Other\n");
+    CONFIG_SetReadFault("models/model1.ini");
+    CONFIG_ReadModel(1);
+    EXPECT_TRUE(CONFIG_ModelUnreadable());
+    EXPECT_STREQ("Model1", Model.name);
+    strcpy(Model.name, "Changed");
+    EXPECT_EQ(0, CONFIG_SaveModelIfNeeded());
+    EXPECT_EQ(0, CONFIG_WriteModel(1));
+    EXPECT_EQ("name=Precious\n", root.read("models/model1.ini"));
+    EXPECT_FALSE(root.exists("models/model1.tmp"));
+    EXPECT_EQ(1, CONFIG_WriteModel(3));                 // another file may still be written
+
+    CONFIG_ReadModel(2);
+    EXPECT_FALSE(CONFIG_ModelUnreadable());
+    CONFIG_ReadModel(4);                                // missing: no fault
+    EXPECT_FALSE(CONFIG_ModelUnreadable());
+    EXPECT_EQ(1, CONFIG_WriteModel(4));
+}
+
+// A read error after the first lines (a directory read as a file fails at once) is unreadable too.
+TEST_F(ModelFile, DirectoryInPlaceOfTheModelFileIsUnreadable)
+{
+    std::filesystem::create_directories(root.root() + "/models/model5.ini");
+    CONFIG_ReadModel(5);
+    EXPECT_TRUE(CONFIG_ModelUnreadable());
+    EXPECT_EQ(0, CONFIG_WriteModel(5));
+    EXPECT_TRUE(std::filesystem::is_directory(root.root() + "/models/model5.ini"));
+}
+
 TEST_F(ModelFile, WriteFailsWhenTheFileCannotBeCreated)
 {
     std::filesystem::remove_all(root.root() + "/models");
@@ -500,32 +539,6 @@ TEST_F(ModelFile, Icons)
     EXPECT_EQ(1u, CONFIG_ParseModelType("PLANE"));
     EXPECT_EQ(2u, CONFIG_ParseModelType("multi"));
     EXPECT_EQ(0u, CONFIG_ParseModelType("glider"));
-}
-
-TEST(ProtocolTable, NamesModulesAndChannelOrders)
-{
-    EXPECT_STREQ("None", ProtocolNames[0]);
-    EXPECT_STREQ("V761", ProtocolNames[56]);
-    EXPECT_STREQ("USBHID", ProtocolNames[58]);
-    EXPECT_EQ(PROTOCOL_PPM, PROTOCOL_FindByName("ppm"));
-    EXPECT_EQ(-1, PROTOCOL_FindByName("Nonesuch"));
-    for (unsigned p = 0; p < PROTOCOL_COUNT; p++) {
-        EXPECT_EQ(PROTOCOL_GetModule(p), PROTOCOL_Info(p)->module) << p;
-        EXPECT_LE(PROTOCOL_Info(p)->default_channels, PROTOCOL_Info(p)->max_channels) << p;
-        EXPECT_LE(PROTOCOL_Info(p)->max_channels, 16) << p;
-        bool radio = p >= 1 && p <= 56;
-        EXPECT_EQ(radio, ProtocolChannelMap[p] != NULL) << p;
-    }
-    EXPECT_EQ(NULL, PROTOCOL_Info(PROTOCOL_COUNT));
-    EXPECT_EQ((unsigned)MODULE_NONE, PROTOCOL_GetModule(200));
-    for (int p : {1, 2, 3, 4})
-        EXPECT_EQ(EATRG, ProtocolChannelMap[p]) << p;
-    for (int p : {5, 6, 29, 30, 31})
-        EXPECT_EQ(TAERG, ProtocolChannelMap[p]) << p;
-    for (int p : {7, 21, 28, 32, 56})
-        EXPECT_EQ(AETRG, ProtocolChannelMap[p]) << p;
-    EXPECT_EQ(16, PROTOCOL_Info(16)->max_channels);         // FrskyX
-    EXPECT_EQ(7, PROTOCOL_Info(PROTOCOL_DSM2)->default_channels);
 }
 
 }  // namespace

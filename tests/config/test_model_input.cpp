@@ -8,6 +8,7 @@
 #include "config/model.h"
 #include "config/tx.h"
 #include "protocol/protocol.h"
+#include "services/telemetry.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ protected:
         memset(&Transmitter, 0, sizeof(Transmitter));
         Transmitter.module_enable[MODULE_CYRF6936].port = 1;
         CONFIG_ClearModel();
+        TELEMETRY_Init();   // the DEVO kind: a case that loads a protocol with telemetry changes it
     }
     TempRoot root;
 };

@@ -152,6 +152,29 @@ TEST(TxSettings, InterruptedSaveLeavesTheOldFileIntact)
     EXPECT_EQ(1001, Transmitter.calibration[0].max);
 }
 
+// A "tx.ini" that exists but cannot be read (an I/O error) leaves the defaults in use and is never
+// written over; a missing one is no fault, and the next readable load saves again.
+TEST(TxSettings, UnreadableFileIsNeverWrittenOver)
+{
+    TempRoot root;
+    root.write("tx.ini", every_key_changed);
+    CONFIG_SetReadFault("tx.ini");
+    CONFIG_LoadTx();
+    CONFIG_SetReadFault(NULL);
+    EXPECT_TRUE(CONFIG_TxUnreadable());
+    EXPECT_EQ(2u, Transmitter.mode);
+    Transmitter.mode = 3;
+    CONFIG_SaveTxIfNeeded();
+    EXPECT_EQ(0, CONFIG_WriteTx());
+    EXPECT_EQ(every_key_changed, root.read("tx.ini"));
+
+    CONFIG_LoadTx();
+    EXPECT_FALSE(CONFIG_TxUnreadable());
+    EXPECT_EQ(4u, Transmitter.mode);
+    Transmitter.mode = 3;
+    EXPECT_EQ(1, CONFIG_WriteTx());
+}
+
 TEST(TxSettings, FailedSaveIsRetriedAtTheNextSave)
 {
     TempRoot root;

@@ -171,6 +171,21 @@ class Emu:
         time.sleep(hold)
         xdotool("keyup", name)
 
+    def press_with(self, modifier, name, hold=0.15):
+        """Holds a modifier around a held key, as press() does for the key alone."""
+        xdotool("windowfocus", "--sync", str(self.win))
+        xdotool("keydown", modifier)
+        xdotool("keydown", name)
+        time.sleep(hold)
+        xdotool("keyup", name)
+        xdotool("keyup", modifier)
+
+    def dialog(self, timeout=TIMEOUT):
+        """The prompt: any other visible window of the process."""
+        return wait_for(lambda: next((int(w) for w in xdotool("search", "--onlyvisible", "--pid",
+                                                                str(self.p.pid)).split() if int(w) != self.win),
+                                     None), timeout=timeout)
+
     def screen(self):
         g = grab(self.win)
         return region(g, 0, 56, 256, 128) if g else None
@@ -265,43 +280,99 @@ def run_suite(top):
     check("menu walk through the window matches the headless screens", problem is None, problem or "")
 
     # The RIGHT_V read-out (input 3, x 346, y 45) changes when the right stick moves up.
-    readout = lambda: region(grab(emu.win), 346, 45, 60, 15)
+    readout = lambda: (lambda g: g and region(g, 346, 45, 60, 15))(grab(emu.win))
     start = readout()
     emu.key("e")
     check("stick key changes its read-out", wait_for(lambda: readout() != start, timeout=20) is not None)
+
+    # Keys as the window reports them: Shift with a navigation key is that key, and with Caps Lock on a
+    # plain letter still moves its stick instead of trimming.
+    emu.press("Return")
+    if emu.wait_screen(golden_2x("main_menu_row1.png"), timeout=30):
+        shown = emu.screen()
+        emu.press_with("shift", "Down")
+        check("Shift+Down moves the menu cursor", wait_for(lambda: emu.screen() != shown, timeout=20) is not None)
+        emu.press("Up")
+        check("Up after Shift+Down comes back", emu.wait_screen(shown, timeout=20))
+        emu.press("Escape")
+        check("Shift+Down released: Escape leaves the menu", emu.wait_screen(golden_2x("main_page.png"), timeout=30))
+    else:
+        check("Return opens the main menu", False)
+    start = readout()
+    xdotool("key", "Caps_Lock")
+    emu.key("e")
+    xdotool("key", "Caps_Lock")
+    check("with Caps Lock a stick key still moves its stick", wait_for(lambda: readout() != start, timeout=20)
+          is not None)
 
     emu.key("apostrophe")
     rc = emu.wait_exit()
     check("apostrophe ends the process with status 0", rc == 0, f"(status {rc})")
     emu.kill()
 
-    # Closing through the window manager: the two-button prompt, then "Exit" ends without writing files.
+    # Closing through the window manager: the three-button prompt. Escape is Cancel and goes back to the
+    # emulator; "Exit" ends without writing files; Return (the default) saves and ends.
     emu = Emu(top)
     if emu.win is None:
         check("window appears again", False)
         emu.kill()
         return
-    emu.key("e", "x")            # change something that a save would write
+    emu.key("e", "x")            # moves nothing that is saved
+    emu.press_with("shift", "q")  # a trim step: the model changes
     mark = snapshot(os.path.join(top, "filesystem"))
     send_delete_window(emu.win)
-    dialog = wait_for(lambda: next((int(w) for w in xdotool("search", "--onlyvisible", "--pid",
-                                                             str(emu.p.pid)).split() if int(w) != emu.win), None))
+    dialog = emu.dialog()
     check("closing shows the prompt", dialog is not None)
     if dialog:
-        title = xdotool("getwindowname", str(dialog))
         img = wait_for(lambda: grab(dialog))
-        check("prompt has two buttons", img is not None and count_buttons(img) == 2, f"title {title!r}")
+        check("prompt has three buttons", img is not None and len(find_buttons(img)) == 3)
         xdotool("windowfocus", "--sync", str(dialog))
-        xdotool("key", "Return")   # Return picks the "Exit" button
-    rc = emu.wait_exit()
-    check("Exit ends with status 0", rc == 0, f"(status {rc})")
-    after = snapshot(os.path.join(top, "filesystem"))
-    check("Exit writes no files", after == mark and after == before,
-          str(set(after.items()) ^ set(mark.items())))
+        xdotool("key", "Escape")
+        gone = wait_for(lambda: emu.dialog(timeout=0.1) is None, timeout=20)
+        check("Cancel closes the prompt and the emulator runs on", gone is not None and emu.p.poll() is None)
+        start = readout()
+        emu.key("e")
+        check("keys work again after Cancel", wait_for(lambda: readout() != start, timeout=20) is not None)
+        check("Cancel writes no files", snapshot(os.path.join(top, "filesystem")) == mark)
+
+        # A second close, "Exit" clicked: nothing is written.
+        send_delete_window(emu.win)
+        dialog = emu.dialog()
+        img = wait_for(lambda: grab(dialog)) if dialog else None
+        buttons = find_buttons(img) if img else []
+        if len(buttons) == 3:
+            x0, x1, y = buttons[0]          # left to right: Exit, Save & Exit, Cancel
+            xdotool("mousemove", "--window", str(dialog), str(x0 + 4), str(button_middle(img, x0 + 4, y)))
+            xdotool("click", "1")
+        rc = emu.wait_exit()
+        check("Exit ends with status 0", rc == 0, f"(status {rc})")
+        after = snapshot(os.path.join(top, "filesystem"))
+        check("Exit writes no files", after == mark and after == before, str(set(after.items()) ^ set(mark.items())))
     emu.kill()
 
-    # Closing at the USB screen (no file-system root here) and choosing "Save & Exit" (Escape picks the
-    # first button): nothing was loaded, so nothing may be written into the start directory.
+    # Return picks the default: the changed model is saved by the main loop, then the process ends.
+    emu = Emu(top)
+    if emu.win is None:
+        check("window appears again", False)
+        emu.kill()
+        return
+    emu.press_with("shift", "q")
+    mark = snapshot(os.path.join(top, "filesystem"))
+    send_delete_window(emu.win)
+    dialog = emu.dialog()
+    if dialog:
+        xdotool("windowfocus", "--sync", str(dialog))
+        xdotool("key", "Return")
+    rc = emu.wait_exit()
+    check("Return (Save & Exit) ends with status 0", rc == 0, f"(status {rc})")
+    after = snapshot(os.path.join(top, "filesystem"))
+    changed = [p for p in after if after[p] != mark.get(p)]
+    check("Return (Save & Exit) writes the changed model", any(p.endswith("model1.ini") for p in changed),
+          str(changed))
+    emu.kill()
+
+    # Closing at the USB screen (no file-system root here) and choosing "Save & Exit": nothing was
+    # loaded, so nothing may be written into the start directory.
     empty = os.path.join(top, "empty")
     os.mkdir(empty)
     emu = Emu(empty)
@@ -310,33 +381,42 @@ def run_suite(top):
         emu.kill()
         return
     send_delete_window(emu.win)
-    dialog = wait_for(lambda: next((int(w) for w in xdotool("search", "--onlyvisible", "--pid",
-                                                             str(emu.p.pid)).split() if int(w) != emu.win), None))
+    dialog = emu.dialog()
     check("closing at the USB screen shows the prompt", dialog is not None)
     if dialog:
         xdotool("windowfocus", "--sync", str(dialog))
-        xdotool("key", "Escape")
+        xdotool("key", "Return")
     rc = emu.wait_exit()
     check("Save & Exit at the USB screen ends with status 0", rc == 0, f"(status {rc})")
     check("Save & Exit at the USB screen writes no files", os.listdir(empty) == [], str(os.listdir(empty)))
     emu.kill()
 
 
-def count_buttons(img):
-    """Counts the dialog's buttons: the most dark border segments of 30 pixels or more found on one row
-    (the top edges of buttons that stand side by side)."""
+def button_middle(img, x, y):
+    """The middle row of the button whose top or bottom edge crosses column x at row y: halfway between
+    the dark edge rows found within 40 pixels of it."""
     w, h, rows = img
-    best = 0
+    dark = [r for r in range(max(0, y - 40), min(h, y + 41)) if max(rows[r][x * 3:x * 3 + 3]) < 110]
+    return (min(dark) + max(dark)) // 2
+
+
+def find_buttons(img):
+    """The dialog's buttons, left to right, as (x0, x1, y) of their top edges: the dark border segments of
+    30 pixels or more on the row that has the most of them (buttons stand side by side)."""
+    w, h, rows = img
+    best = []
     for y in range(h // 3, h):
-        row, runs, length = rows[y], 0, 0
+        row, found, start = rows[y], [], None
         for x in range(w + 1):
             dark = x < w and max(row[x * 3:x * 3 + 3]) < 110
-            if dark:
-                length += 1
-            else:
-                runs += length >= 30
-                length = 0
-        best = max(best, runs)
+            if dark and start is None:
+                start = x
+            elif not dark and start is not None:
+                if x - start >= 30:
+                    found.append((start, x - 1, y))
+                start = None
+        if len(found) > len(best):
+            best = found
     return best
 
 

@@ -1,6 +1,7 @@
 // The window's key map, the stick placement by stick mode and the screen's pixel sink, driven
 // through the board's own entry points (what the window and the drawing layer call).
 #include <string.h>
+#include <vector>
 #include "support/fixture.h"
 #include "target.h"
 #include "emu/emu.h"
@@ -72,6 +73,50 @@ TEST_F(Keys, TrimKeyReleasedAfterShiftReleasesTheButton)
     EXPECT_EQ(0x80u, ScanButtons());
     EMU_KeyUp('r', 'r', 0);
     EXPECT_EQ(0u, ScanButtons());
+}
+
+// Key sequences as the window reports them, with the buttons held and the left stick's vertical
+// position after each event. Guards three faults: Shift turned a navigation key into no key at all
+// (so a release with Shift held left the button down and swallowed its next press), and Caps Lock
+// (upper-case text without Shift) made the stick letters trim buttons.
+TEST_F(Keys, SequencesWithShiftAndCapsLock)
+{
+    enum { DOWN, UP };
+    struct Step { int dir, text, code, shift; u32 buttons; s32 stick; };
+    struct { const char *name; std::vector<Step> steps; } cases[] = {
+        {"Shift+Left presses Left", {{DOWN, 0, EMU_KEY_LEFT, 1, 0x100, 5}, {UP, 0, EMU_KEY_LEFT, 1, 0, 5}}},
+        {"Shift+Return and Shift+Escape",
+         {{DOWN, '\r', EMU_KEY_RETURN, 1, 0x1000, 5}, {DOWN, 0x1B, EMU_KEY_ESCAPE, 1, 0x3000, 5},
+          {UP, '\r', EMU_KEY_RETURN, 1, 0x2000, 5}, {UP, 0x1B, EMU_KEY_ESCAPE, 1, 0, 5}}},
+        {"Down released with Shift held, then pressed again",
+         {{DOWN, 0, EMU_KEY_DOWN, 0, 0x400, 5}, {UP, 0, EMU_KEY_DOWN, 1, 0, 5},
+          {DOWN, 0, EMU_KEY_DOWN, 0, 0x400, 5}, {UP, 0, EMU_KEY_DOWN, 0, 0, 5}}},
+        {"Up pressed with Shift, released without",
+         {{DOWN, 0, EMU_KEY_UP, 1, 0x800, 5}, {UP, 0, EMU_KEY_UP, 0, 0, 5}}},
+        {"Caps Lock: a plain letter moves its stick",
+         {{DOWN, 'A', 'a', 0, 0, 4}, {UP, 'A', 'a', 0, 0, 4}, {DOWN, 'Q', 'q', 0, 0, 5}, {UP, 'Q', 'q', 0, 0, 5}}},
+        {"Caps Lock: Shift+letter is the trim button",
+         {{DOWN, 'a', 'a', 1, 0x1, 5}, {UP, 'a', 'a', 1, 0, 5}, {DOWN, 'q', 'q', 1, 0x2, 5}, {UP, 'q', 'q', 1, 0, 5}}},
+        {"Caps Lock: trim released after Shift",
+         {{DOWN, 'a', 'a', 1, 0x1, 5}, {UP, 'A', 'a', 0, 0, 5}}},
+        {"Shift pressed while a stick letter is held",
+         {{DOWN, 'a', 'a', 0, 0, 4}, {UP, 'A', 'a', 1, 0, 4}}},
+    };
+    for (auto &c : cases) {
+        HEADLESS_Reset();
+        for (auto &a : gui.analog)
+            a = 5;
+        int n = 0;
+        for (auto &st : c.steps) {
+            if (st.dir == DOWN)
+                EMU_KeyDown(st.text, st.code, st.shift);
+            else
+                EMU_KeyUp(st.text, st.code, st.shift);
+            EXPECT_EQ(st.buttons, ScanButtons()) << c.name << ", step " << n;
+            EXPECT_EQ(st.stick, gui.analog[1]) << c.name << ", step " << n;
+            n++;
+        }
+    }
 }
 
 TEST_F(Keys, AnalogKeysStepOneAxisAndClamp)

@@ -162,12 +162,10 @@ TEST(FsMount, EntersTheRootBelowTheStartDirectory)
 TEST(BoardAnswers, FixedValues)
 {
     EXPECT_EQ(5100, PWR_ReadVoltage());
-    EXPECT_EQ(0, PROTOSPI_read3wire());
+    EXPECT_EQ(0, PROTOSPI_read3wire());        // no chip selected: nothing drives the line
+    EXPECT_EQ(0x5A, PROTOSPI_xfer(0x5A));
     EXPECT_EQ(1, SPI_ConfigSwitch(0x0F, 0x01));
     EXPECT_EQ(0, SPI_ProtoGetPinConfig(1, 2));
-    EXPECT_EQ(1, CYRF_Reset());
-    EXPECT_EQ(1, A7105_Reset());
-    EXPECT_EQ(1, CC2500_Reset());
     volatile u16 pulses[] = {1000, 1500, 2000, 0};
     PPM_Enable(400, pulses);
     PPM_Enable(400, nullptr);

@@ -7,18 +7,14 @@
 #include <unistd.h>
 #include <string>
 #include "target.h"
+#include "fuzz/scratch.h"
 #include "screen/lcd_gfx.h"
 
 static std::string image_path()
 {
     static std::string path;
-    if (path.empty()) {
-        char tmpl[] = "/tmp/kxfuzzbmp.XXXXXX";
-        const char *dir = mkdtemp(tmpl);
-        if (!dir)
-            abort();
-        path = std::string(dir) + "/img.bmp";
-    }
+    if (path.empty())
+        path = std::string(fuzz_scratch_dir("kxfuzzbmp")) + "/img.bmp";
     return path;
 }
 

@@ -8,21 +8,19 @@
 #include <limits.h>
 #include <string>
 #include "target.h"
+#include "fuzz/scratch.h"
 #include "screen/lcd_string.h"
 
 // The font is read from "media/fz.fon" below a scratch directory. The fuzzer reads its corpus by
 // relative paths, so the working directory moves there only while the font is being opened.
 static const char *scratch_dir()
 {
-    static char dir[] = "/tmp/kxfuzzfon.XXXXXX";
-    static bool made;
-    if (!made) {
-        if (!mkdtemp(dir))
-            abort();
+    static const char *dir;
+    if (!dir) {
+        dir = fuzz_scratch_dir("kxfuzzfon");
         std::string media = std::string(dir) + "/media";
         if (mkdir(media.c_str(), 0700) != 0)
             abort();
-        made = true;
     }
     return dir;
 }

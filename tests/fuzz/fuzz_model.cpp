@@ -11,6 +11,7 @@
 #include "config/model.h"
 #include "config/tx.h"
 #include "protocol/protocol.h"
+#include "fuzz/scratch.h"
 
 namespace {
 
@@ -58,15 +59,14 @@ std::string slurp(const char *path)
 
 // A scratch file-system root for the files the target writes. The fuzzer reads its corpus by
 // relative paths, so the working directory moves there only while the files are written and read.
-char scratch[64];
+const char *scratch;
 char home[4096];
 
 void enter_scratch_root()
 {
-    if (!scratch[0]) {
-        strcpy(scratch, "/tmp/kxfuzzmodel.XXXXXX");
-        if (!mkdtemp(scratch) || !getcwd(home, sizeof(home)) || chdir(scratch) != 0 ||
-            mkdir("models", 0755) != 0)
+    if (!scratch) {
+        scratch = fuzz_scratch_dir("kxfuzzmodel");
+        if (!getcwd(home, sizeof(home)) || chdir(scratch) != 0 || mkdir("models", 0755) != 0)
             abort();
         return;
     }

@@ -1,11 +1,12 @@
-// Helpers of the GUI tests: a board with the bundled theme and fonts in a temporary root, button
-// presses in virtual time, and golden-image comparison of the screen memory.
+// Helpers of the GUI tests: the shared GUI fixture with the tunes the tests listen for, and
+// golden-image comparison of the screen memory.
 #pragma once
 #include <stdlib.h>
 #include <string>
 #include <gtest/gtest.h>
 #include "support/fixture.h"
 #include "support/screen.h"
+#include "support/ui.h"
 #include "emu/emu.h"
 #include "emu/headless/headless.h"
 #include "target.h"
@@ -34,45 +35,11 @@ inline int tones_of(int freq)
     return n;
 }
 
-class GuiTest : public ::testing::Test {
+class GuiTest : public UiTest {
 protected:
     void SetUp() override
     {
-        root.copy_image();
+        UiTest::SetUp();
         root.write("media/sound.ini", "[key_pressing]\na0=20\n[max_len]\nc2=60\n");
-        HEADLESS_Reset();
-        FONT_Reset();
-        CONFIG_ReadDisplay();
-        LCD_SetFont(Display.font[DEFAULT_FONT].font);
-        LCD_SetFontColor(Display.font[DEFAULT_FONT].font_color);
-        Transmitter.volume = 10;
-        BUTTON_Init();
-        GUI_Reset();
-        GUI_HandleButtons(1);
-        LCD_Clear(0);
-        HEADLESS_ClearTones();
     }
-    void TearDown() override
-    {
-        GUI_Reset();
-        BUTTON_Init();
-        FONT_Reset();
-    }
-    // Runs the button scan for ms milliseconds of virtual time.
-    void run(int ms)
-    {
-        for (int i = 0; i < ms; i++) {
-            HEADLESS_Advance(1);
-            BUTTON_Handler();
-        }
-    }
-    // Holds button `code` (1..14) for ms, then releases it.
-    void press(int code, int ms = 50)
-    {
-        gui.buttons |= BUTTON_MASK(code);
-        run(ms);
-        gui.buttons &= ~BUTTON_MASK(code);
-        run(10);
-    }
-    TempRoot root;
 };

@@ -229,9 +229,9 @@ TEST_F(GuiKeyboard, NumberPadKeepsTheValueInRange)
     GUI_RefreshScreen();
     expect_screen("keyboard_numpad");
     go(2, 3);                               // DEL, held: empties the text
-    gui.buttons |= BUTTON_MASK(BUT_ENTER);
+    HEADLESS_Press(BUT_ENTER);
     run(600);
-    gui.buttons = 0;
+    HEADLESS_ReleaseAll();
     run(10);
     EXPECT_STREQ("", kb_state.text);
     press(BUT_EXIT);                        // Exit cancels

@@ -45,6 +45,19 @@ TEST_F(GuiTest, LabelStylesDrawTheirBoxes)
     EXPECT_EQ(2, presses);
 }
 
+// A header's underline (a 10-row box, 8-row text from row 1) lies below the descenders, not on them.
+TEST_F(GuiTest, UnderlineLiesBelowTheDescenders)
+{
+    static struct guiLabel label;
+    struct LabelDesc d = style(STYLE_UNDERLINE);
+    GUI_CreateLabelBox(&label, 0, 0, 40, 10, &d, NULL, NULL, "gpq");
+    GUI_DrawScreen();
+    EXPECT_EQ(40, ink_count(0, 9, 128, 1));
+    int descenders = ink_count(0, 8, 128, 1);
+    EXPECT_GT(descenders, 0);
+    EXPECT_LT(descenders, 12);
+}
+
 TEST_F(GuiTest, FittedLabelFollowsItsText)
 {
     static struct guiLabel label;
@@ -62,15 +75,22 @@ TEST_F(GuiTest, FittedLabelFollowsItsText)
     // Nothing of the longer text is left beyond the new box.
     EXPECT_EQ(0, ink_count(10 + label.header.box.width, 0, 128 - 10 - label.header.box.width, 64));
 
-    // One side 0 fits the whole box to the text from the start, the same box every draw gives it.
-    static struct guiLabel wide_label;
+    // A zero side follows the text, a given side stays: at creation and at every draw.
+    static struct guiLabel wide_label, tall_label;
     GUI_CreateLabelBox(&wide_label, 0, 30, 100, 0, &d, NULL, NULL, text);
-    u16 fitted_w = wide_label.header.box.width, fitted_h = wide_label.header.box.height;
-    EXPECT_EQ(label.header.box.width, fitted_w);
-    EXPECT_EQ(label.header.box.height, fitted_h);
+    GUI_CreateLabelBox(&tall_label, 0, 45, 0, 15, &d, NULL, NULL, text);
+    EXPECT_EQ(100, wide_label.header.box.width);
+    EXPECT_EQ(label.header.box.height, wide_label.header.box.height);
+    EXPECT_EQ(label.header.box.width, tall_label.header.box.width);
+    EXPECT_EQ(15, tall_label.header.box.height);
+    strcpy(text, "wider");
+    GUI_Redraw(&wide_label.header);
+    GUI_Redraw(&tall_label.header);
     GUI_RefreshScreen();
-    EXPECT_EQ(fitted_w, wide_label.header.box.width);
-    EXPECT_EQ(fitted_h, wide_label.header.box.height);
+    EXPECT_EQ(100, wide_label.header.box.width);
+    EXPECT_EQ(label.header.box.height, wide_label.header.box.height);
+    EXPECT_GT(tall_label.header.box.width, label.header.box.width);
+    EXPECT_EQ(15, tall_label.header.box.height);
 
     // The same style with font 0 (the default style's font) is no change.
     struct LabelDesc same = d;
@@ -192,10 +212,10 @@ TEST_F(GuiTest, ButtonsAndRects)
     press(BUT_DOWN);
     ASSERT_EQ(&but1.header, GUI_GetSelected());
     // Enter presses the button; its callback runs once, on release.
-    gui.buttons |= BUTTON_MASK(BUT_ENTER);
+    HEADLESS_Press(BUT_ENTER);
     run(50);
     EXPECT_EQ(0, fired);
-    gui.buttons = 0;
+    HEADLESS_ReleaseAll();
     run(10);
     EXPECT_EQ(1, fired);
     GUI_DrawScreen();

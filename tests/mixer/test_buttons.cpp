@@ -126,6 +126,25 @@ TEST_F(Buttons, InterruptStopsLongPressesUntilTheNextPress)
               events);
 }
 
+// A handler that interrupts from inside the press (a page change) stops the long presses of that
+// very press.
+unsigned interrupt_on_press(u32 mask, u8 flags, void *data)
+{
+    record(mask, flags, data);
+    if (flags & BUTTON_PRESS)
+        BUTTON_InterruptLongPress();
+    return 1;
+}
+
+TEST_F(Buttons, InterruptDuringThePressHolds)
+{
+    Recorder r{1, true, {}};
+    BUTTON_RegisterCallback(&r.action, ALL, EVERY, interrupt_on_press, &r);
+    hold(ENTER, 700);
+    hold(0, 1);
+    EXPECT_EQ((std::vector<Event>{{1, 0, ENTER, PRESS}, {1, 700, ENTER, RELEASE}}), events);
+}
+
 TEST_F(Buttons, PriorityHandlerGetsThePressAndItsRelease)
 {
     Recorder page{1, true, {}}, dialog{2, true, {}};

@@ -135,6 +135,13 @@ TEST(DatalogScript, ChosenValuesAreFoundInTheFile)
     TempRoot root;
     root.copy_image();
     root.write(DATALOG_FILE, std::string(256, '\0'));
+    // The bundled model runs DEVO, whose made-up telemetry would overwrite TelemV1: with its telemetry
+    // off, the value logged is the script's reading.
+    std::string model = root.read("models/model1.ini");
+    size_t at = model.find("Telemetry=On");
+    ASSERT_NE(std::string::npos, at);
+    model.replace(at, 12, "Telemetry=Off");
+    root.write("models/model1.ini", model);
     std::string dir = kx_source_dir() + "/tests/scripts";
     FILE *f = fopen((dir + "/datalog_records.kxr").c_str(), "r");
     ASSERT_NE(nullptr, f);

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include "support/fixture.h"
 #include "support/screen.h"
+#include "support/ui.h"
 #include "emu/emu.h"
 #include "emu/headless/headless.h"
 #include "target.h"
 #include "config/display.h"
+#include "config/ini.h"
 #include "config/model.h"
 #include "config/tx.h"
 #include "mixer/buttons.h"
@@ -25,29 +27,12 @@ void expect_screen(const std::string &name)
     expect_golden_screen("pages", name);
 }
 
-class Pages : public ::testing::Test {
+class Pages : public UiTest {
 protected:
-    void SetUp() override
+    Pages()
     {
-        root.copy_image();
-        HEADLESS_Reset();
-        FONT_Reset();
-        CONFIG_LoadTx();
-        CONFIG_ReadDisplay();
-        LCD_SetFont(Display.font[DEFAULT_FONT].font);
-        LCD_SetFontColor(Display.font[DEFAULT_FONT].font_color);
-        CONFIG_ClearModel();
-        BUTTON_Init();
-        GUI_Reset();
-        GUI_HandleButtons(1);
-        LCD_Clear(0);
-        HEADLESS_ClearTones();
-    }
-    void TearDown() override
-    {
-        GUI_Reset();
-        BUTTON_Init();
-        FONT_Reset();
+        press_ms = 100;
+        settle_ms = 100;
     }
     // Starts the pages as start-up does and draws the first screen.
     void start()
@@ -55,26 +40,13 @@ protected:
         PAGE_Init();
         GUI_DrawScreen();
     }
-    // Runs the main loop's page work for ms milliseconds: the button scan every pass, the page's
-    // periodic work and the screen refresh every 100 ms.
-    void run(int ms)
+    // The main loop's page work: the page's periodic work and the screen refresh every 100 ms.
+    void each_ms() override
     {
-        for (int i = 0; i < ms; i++) {
-            HEADLESS_Advance(1);
-            BUTTON_Handler();
-            if (HEADLESS_Now() % 100 == 0) {
-                PAGE_Event();
-                GUI_RefreshScreen();
-            }
+        if (HEADLESS_Now() % 100 == 0) {
+            PAGE_Event();
+            GUI_RefreshScreen();
         }
-    }
-    // Holds button `code` for ms, then releases it and lets the screen catch up.
-    void press(int code, int ms = 100)
-    {
-        gui.buttons |= BUTTON_MASK(code);
-        run(ms);
-        gui.buttons &= ~BUTTON_MASK(code);
-        run(100);
     }
     // Starts on the main page (the welcome page skipped).
     void start_on_main()
@@ -83,7 +55,6 @@ protected:
         start();
         ASSERT_EQ(PAGEID_MAIN, PAGE_GetID());
     }
-    TempRoot root;
 };
 
 TEST_F(Pages, TableNamesAndQuickPageValidity)
@@ -150,6 +121,21 @@ TEST_F(Pages, ModelMenuRowsFollowTheMixerMode)
             press(BUT_DOWN);
         press(BUT_ENTER);
         EXPECT_EQ(PAGEID_MAINCFG, PAGE_GetID());
+    }
+}
+
+// Each row's entry is as high as the row and level with its number, so the highlight covers the row.
+TEST_F(Pages, MenuRowsAreLineHighAndLevel)
+{
+    start_on_main();
+    press(BUT_ENTER);
+    int rows = gui_objs.u.menu.scrollable.item_count;
+    ASSERT_EQ(4, rows);
+    for (int r = 0; r < rows; r++) {
+        const struct guiObject &idx = gui_objs.u.menu.idx[r].header, &name = gui_objs.u.menu.name[r].header;
+        EXPECT_EQ(idx.box.y, name.box.y) << r;
+        EXPECT_EQ(Display.metrics.line_height, name.box.height) << r;
+        EXPECT_EQ(idx.box.height, name.box.height) << r;
     }
 }
 
@@ -251,6 +237,19 @@ TEST_F(Pages, LongPressHeldAcrossAPageChangeDoesNotRepeat)
     EXPECT_EQ(PAGEID_TIMER, PAGE_GetID());
 }
 
+// Exit held in a sub-menu goes up one level only: the page its press opened gets no long presses
+// of that press.
+TEST_F(Pages, ExitHeldInASubMenuGoesUpOneLevel)
+{
+    start_on_main();
+    press(BUT_ENTER);
+    press(BUT_ENTER);            // model menu
+    ASSERT_EQ(7, gui_objs.u.menu.scrollable.item_count);
+    press(BUT_EXIT, 600);
+    EXPECT_EQ(PAGEID_MENU, PAGE_GetID());
+    EXPECT_EQ(4, gui_objs.u.menu.scrollable.item_count);
+}
+
 TEST_F(Pages, LongPressesAreNoQuickPagesAfterTheMenu)
 {
     start_on_main();
@@ -303,6 +302,26 @@ TEST_F(Pages, WelcomePageWaitsBehindADialog)
 }
 
 // An image as wide as the screen leaves no border and is not shown; the version text still is.
+// A model file that could not be read is reported once over the welcome page; Enter closes the
+// report and the pages go on.
+TEST_F(Pages, UnreadableModelFileIsReportedOnce)
+{
+    CONFIG_SetReadFault("models/model1.ini");
+    CONFIG_ReadModel(1);
+    CONFIG_SetReadFault(NULL);
+    Transmitter.splash_delay = 5;
+    start();
+    ASSERT_TRUE(GUI_IsModal());
+    expect_screen("unreadable_model");
+    press(BUT_ENTER);
+    EXPECT_FALSE(GUI_IsModal());
+    run(800);
+    EXPECT_EQ(PAGEID_MAIN, PAGE_GetID());
+    EXPECT_FALSE(GUI_IsModal());
+    CONFIG_ReadModel(1);        // readable again: later starts show no report
+    EXPECT_FALSE(CONFIG_ModelUnreadable());
+}
+
 TEST_F(Pages, WelcomeImageTooLargeIsLeftOut)
 {
     std::string bmp(70 + 128 * 2 * 20, '\0');

@@ -20,6 +20,7 @@
 #include "services/telemetry.h"
 #include "gui/gui.h"
 #include "pages/pages.h"
+#include "protocol/interface.h"
 #include "protocol/protocol.h"
 
 namespace {
@@ -95,6 +96,15 @@ const struct guiLabel *monitor_item(int i)
 bool inverted(const struct guiLabel *l)
 {
     return l->desc.style == Display.font[NORMALBOXNEG_FONT].style;
+}
+
+// DEVO as with a receiver that sends nothing: the protocol's own answers (telemetry on, of the DEVO
+// kind), but it never starts its radio, so its made-up telemetry never overwrites a reading.
+intptr_t quiet_devo_cmds(enum ProtoCmds cmd)
+{
+    if (cmd == PROTO_CMD_INIT || cmd == PROTO_CMD_BIND)
+        return 0;
+    return DEVO_Cmds(cmd);
 }
 
 int run_script(const TempRoot &root, const std::string &name, std::string *out)
@@ -310,7 +320,10 @@ TEST(TelemAlarmScript, SetThroughKeysAndHeard)
     TempRoot root;
     root.copy_image();
     std::string out;
-    ASSERT_EQ(0, run_script(root, "telem_alarm.kxr", &out));
+    PROTOCOL_SetHandler(PROTOCOL_DEVO, quiet_devo_cmds);
+    int status = run_script(root, "telem_alarm.kxr", &out);
+    PROTOCOL_SetHandler(PROTOCOL_DEVO, nullptr);
+    ASSERT_EQ(0, status);
     EXPECT_EQ(TELEMID_DEVO_VOLT1, Model.telem_alarm[0]);
     EXPECT_EQ(5, Model.telem_alarm_val[0]);
     // The script's waits and presses put the 11.8 V reading at 7000 ms and the 0.3 V one at 11500 ms.

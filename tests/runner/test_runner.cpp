@@ -4,6 +4,9 @@
 #include "support/fixture.h"
 #include "emu/emu.h"
 #include "emu/headless/headless.h"
+#include "emu/headless/runner.h"
+#include "gui/gui.h"
+#include "pages/pages.h"
 
 namespace {
 
@@ -55,6 +58,11 @@ TEST(Runner, RejectsBadLinesWithTheirNumber)
         {"expect channel 1 99999999999999999999\n", "line 1: usage: expect channel"},
         {"key nosuchkey\n", "line 1: unknown key 'nosuchkey'"},
         {"expect channel 17 0\n", "line 1: usage: expect channel N VALUE [TOL]"},
+        // Beyond the 32-bit values of channels and inputs: the comparison would overflow.
+        {"expect channel 1 -9223372036854775808\n", "line 1: usage: expect channel"},
+        {"expect channel 1 2147483648\n", "line 1: usage: expect channel"},
+        {"expect channel 1 0 -1\n", "line 1: usage: expect channel"},
+        {"expect input THR -2147483649\n", "line 1: usage: expect input"},
         {"shot x.png 0\n", "line 1: bad scale '0'"},
     };
     for (auto &c : cases) {
@@ -69,19 +77,90 @@ TEST(Runner, FailedExpectStopsWithStatusOne)
     TempRoot root;
     Result r = run(root.top(), "wait 200\nexpect input THR 5000\nwait 100000\n");
     EXPECT_EQ(1, r.status);
-    EXPECT_NE(std::string::npos, r.err.find("line 2: THR is 0, expected 5000")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("line 2: THR is -10000, expected 5000")) << r.err;
     EXPECT_LT(r.end_ms, 1000u);   // the rest of the script did not run
 }
 
-TEST(Runner, KeysMoveInputsAndPrintShowsThem)
+// Inputs 1-4 are stick axes, named by position; the control functions follow the stick mode.
+// The throttle stick rests at the bottom (-10000), the others at the centre; e moves the right stick
+// up and r right, 20 % (2000) a press.
+TEST(Runner, InputsByStickPositionAndFunctionsByStickMode)
+{
+    struct { int mode; int right_v; const char *at_right_v, *at_left_v, *at_right_h, *at_left_h; } cases[] = {
+        {1, -6000, "THR", "ELE", "AIL", "RUD"},
+        {2, 4000, "ELE", "THR", "AIL", "RUD"},
+        {3, -6000, "THR", "ELE", "RUD", "AIL"},
+        {4, 4000, "ELE", "THR", "RUD", "AIL"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        TempRoot root;
+        root.write("tx.ini", "mode=" + std::to_string(c.mode) + "\n");
+        int left_v = c.right_v == 4000 ? -10000 : 0;
+        std::string rv = std::to_string(c.right_v), lv = std::to_string(left_v);
+        Result r = run(root.top(), "wait 200\nkey e e r\nexpect input RIGHT_V " + rv + "\nexpect input " +
+                                       c.at_right_v + " " + rv + "\nexpect input left_v " + lv +
+                                       "\nexpect input " + c.at_left_v + " " + lv + "\nexpect input " +
+                                       c.at_right_h + " 2000\nexpect input " + c.at_left_h +
+                                       " 0\nkey x\nexpect input HOLD1 10000\nexpect input sw_a0 -10000\n"
+                                       "print inputs\n");
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(0u, r.out.find("RIGHT_H 2000\nLEFT_V " + lv + "\nRIGHT_V " + rv + "\nLEFT_H 0\n")) << r.out;
+        EXPECT_NE(std::string::npos, r.out.find("HOLD0 -10000\n"));
+    }
+}
+
+// Two presses one after the other are two presses: Enter, Enter opens the model menu.
+TEST(Runner, PressesInARowAreEachSeen)
 {
     TempRoot root;
-    // Stick mode 2 puts the left stick (input 2) at the bottom; e moves the right stick up 20 % a press.
-    Result r = run(root.top(), "wait 200\nkey e e\nexpect input THR 4000\nexpect input ELE -10000\n"
-                               "key x\nexpect input HOLD1 10000\nexpect input sw_a0 -10000\nprint inputs\n");
+    root.copy_image();
+    Result r = run(root.top(), "wait 4000\npress Enter\npress Enter\nwait 200\n");
     EXPECT_EQ(0, r.status) << r.err;
-    EXPECT_NE(std::string::npos, r.out.find("THR 4000\n"));
-    EXPECT_NE(std::string::npos, r.out.find("HOLD0 -10000\n"));
+    EXPECT_EQ(PAGEID_MENU, PAGE_GetID());
+    EXPECT_EQ(7, gui_objs.u.menu.scrollable.item_count);
+}
+
+// The power key as the last line: the firmware saves and plays its tune to the end, then the run ends 0.
+TEST(Runner, PowerKeyAsTheLastLineRunsThePowerOff)
+{
+    TempRoot root;
+    root.copy_image();
+    root.write("tx.ini", root.read("tx.ini") + "music_shutdown=1\n");
+    std::string before = root.read("models/model1.ini");
+    Result r = run(root.top(), "wait 4000\npress TRIMLV+\nkey apostrophe\n");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_GE(r.end_ms, 4100u + 700u);
+    EXPECT_NE(before, root.read("models/model1.ini"));
+}
+
+// Scripts from files: a NUL byte is a bad line; a directory is no script.
+TEST(Runner, ScriptFilesWithANulByteOrADirectoryAreErrors)
+{
+    TempRoot root;
+    std::string path = root.top() + "/nul.kxr";
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    fwrite("wait 10\nwait\0 10\nwait 5\n", 1, 25, f);
+    fclose(f);
+    struct { std::string path; const char *msg; } cases[] = {
+        {path, "line 2: NUL byte"},
+        {root.top(), "is a directory"},
+        {root.top() + "/absent.kxr", "cannot read script"},
+    };
+    for (auto &c : cases) {
+        FILE *out = fopen("/dev/null", "w");
+        char *ebuf = nullptr;
+        size_t elen = 0;
+        FILE *err = open_memstream(&ebuf, &elen);
+        int status = RUNNER_RunFile(c.path.c_str(), root.top().c_str(), out, err);
+        fclose(out);
+        fclose(err);
+        std::string msg = ebuf ? ebuf : "";
+        free(ebuf);
+        EXPECT_EQ(1, status) << c.path;
+        EXPECT_NE(std::string::npos, msg.find(c.msg)) << msg;
+    }
 }
 
 TEST(Runner, EndsAtTheEndOfTheScriptOrAtPowerOff)

@@ -1,4 +1,6 @@
 // Fonts and text: the name registry, font files, glyph lookup, drawing and measuring.
+#include <string.h>
+#include <algorithm>
 #include "screen/screen_support.h"
 #include "screen/lcd_string.h"
 #include "screen/lcd_gfx.h"
@@ -142,6 +144,101 @@ TEST_F(TextTest, BundledFontRendersLatin1)
     LCD_GetStringDimensions("Mg", &w, &h);
     EXPECT_EQ(8, h);
     expect_screen("text_regular");
+}
+
+// A glyph as drawn on the screen: its width and its pixels, row by row.
+struct Glyph {
+    u16 width = 0, height = 0;
+    std::vector<bool> px;
+    bool at(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && px[y * width + x]; }
+    bool operator==(const Glyph &o) const { return width == o.width && px == o.px; }
+};
+
+static Glyph draw_glyph(u32 c)
+{
+    Glyph g;
+    LCD_GetCharDimensions(c, &g.width, &g.height);
+    LCD_Clear(0);
+    LCD_PrintCharXY(0, 0, c);
+    for (int y = 0; y < g.height; y++)
+        for (int x = 0; x < g.width; x++)
+            g.px.push_back(ink(x, y));
+    return g;
+}
+
+// Blank areas of a glyph that do not reach its border (the counters of 'e', 'o', 'B', ...).
+static int counters(const Glyph &g)
+{
+    std::vector<int> seen(g.px.size(), 0);
+    int count = 0;
+    for (int start = 0; start < (int)g.px.size(); start++) {
+        if (g.px[start] || seen[start])
+            continue;
+        bool open = false;
+        std::vector<int> todo{start};
+        seen[start] = 1;
+        while (!todo.empty()) {
+            int p = todo.back();
+            todo.pop_back();
+            int x = p % g.width, y = p / g.width;
+            if (x == 0 || y == 0 || x == g.width - 1 || y == g.height - 1)
+                open = true;
+            const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
+            for (int k = 0; k < 4; k++) {
+                if (nx[k] < 0 || ny[k] < 0 || nx[k] >= g.width || ny[k] >= g.height)
+                    continue;
+                int q = ny[k] * g.width + nx[k];
+                if (!g.px[q] && !seen[q]) {
+                    seen[q] = 1;
+                    todo.push_back(q);
+                }
+            }
+        }
+        count += !open;
+    }
+    return count;
+}
+
+// Every bundled font: each printable ASCII character has ink, no wider than the font is high, and
+// a glyph of its own; the strokes that make arrows and rules ('-', '=', '_') keep 3 columns; micro
+// draws lower case as capitals, its only shared glyphs. Bold keeps the counters of regular.
+TEST_F(TextTest, BundledFontsDrawEveryPrintableCharacterApart)
+{
+    root.copy_image();
+    struct { const char *name; u16 height; } fonts[] = {
+        {"regular", 8}, {"bold", 8}, {"narrow", 8}, {"small", 7},
+        {"tiny", 6}, {"micro", 5}, {"medium", 10}, {"bigdigit", 15},
+    };
+    std::vector<Glyph> regular;
+    for (auto &f : fonts) {
+        SCOPED_TRACE(f.name);
+        u8 n = FONT_GetFromString(f.name);
+        LCD_SetFont(n);
+        ASSERT_EQ(n, LCD_GetFont());
+        bool micro = std::string(f.name) == "micro";
+        std::vector<Glyph> glyphs;
+        for (u32 c = 33; c < 127; c++) {
+            Glyph g = draw_glyph(c);
+            std::string ch(1, (char)c);
+            EXPECT_EQ(f.height, g.height) << ch;
+            EXPECT_GE(g.width, strchr("-=_", (int)c) ? 3 : 1) << ch;
+            EXPECT_LE(g.width, f.height) << ch;
+            EXPECT_TRUE(std::count(g.px.begin(), g.px.end(), true) > 0) << ch;
+            for (u32 d = 33; d < c; d++) {
+                bool capital = micro && c >= 'a' && c <= 'z' && d == c - 32;
+                if (!capital) {
+                    EXPECT_FALSE(g == glyphs[d - 33]) << ch << " looks like " << (char)d;
+                }
+            }
+            glyphs.push_back(g);
+        }
+        if (std::string(f.name) == "regular")
+            regular = glyphs;
+        if (std::string(f.name) == "bold") {
+            for (u32 c = 33; c < 127; c++)
+                EXPECT_LE(counters(regular[c - 33]), counters(glyphs[c - 33])) << (char)c;
+        }
+    }
 }
 
 TEST_F(TextTest, SetFontKeepsThePreviousOnFailure)

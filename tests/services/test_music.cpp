@@ -218,8 +218,11 @@ TEST(MusicBundled, FirmwarePlaysTheStartupTune)
     EXPECT_EQ(0, status) << err;
     free(out);
     free(err);
-    std::vector<Tone> expect = {{0, 523, 100, 120, 120}, {120, 659, 100, 120, 120},
-                                {240, 784, 100, 120, 120}, {360, 1047, 100, 300, 300}};
+    // The bundled model's DEVO binds by itself at every start; the slow tick after the bind (200 ms)
+    // plays the "done_binding" fanfare (g1 c2 e2 g2), which cuts the startup arpeggio short.
+    std::vector<Tone> expect = {{0, 523, 100, 120, 120}, {120, 659, 100, 120, 80},
+                                {200, 784, 100, 100, 100}, {300, 1047, 100, 100, 100},
+                                {400, 1319, 100, 100, 100}, {500, 1568, 100, 250, 250}};
     EXPECT_EQ(expect, tones());
 }
 

@@ -17,6 +17,13 @@ Result run(const std::string &script)
 {
     TempRoot root;
     root.copy_image();
+    // The bundled model runs DEVO, whose made-up telemetry would fill the record: with its telemetry
+    // off only the script's values show.
+    std::string model = root.read("models/model1.ini");
+    size_t at = model.find("Telemetry=On");
+    if (at != std::string::npos)
+        model.replace(at, 12, "Telemetry=Off");
+    root.write("models/model1.ini", model);
     TELEMETRY_Init();           // a fresh program's record: no protocol has set another kind
     char *obuf = nullptr, *ebuf = nullptr;
     size_t olen = 0, elen = 0;
@@ -56,7 +63,7 @@ TEST(TelemetryRunner, BadLines)
         {"telemetry TelemV1\n", "line 1: usage: telemetry NAME VALUE: telemetry TelemV1\n"},
         {"telemetry TelemV1 high\n", "line 1: usage: telemetry NAME VALUE: telemetry TelemV1 high\n"},
         {"telemetry TelemV1 4294967296\n", "line 1: usage: telemetry NAME VALUE: telemetry TelemV1 4294967296\n"},
-        {"print telemetry x\n", "line 1: usage: print inputs | print channels | print tones | print telemetry: "
+        {"print telemetry x\n", "line 1: usage: print inputs | print channels | print tones | print telemetry | print ppm | print usb: "
                                 "print telemetry x\n"},
         {"wait 10\ntelemetry Amps 5\n", "line 2: unknown telemetry value 'Amps'\n"},   // a DSM value
     };

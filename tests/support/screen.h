@@ -1,10 +1,10 @@
 // Screen checks shared by the test suites: pixel reads of the screen memory and golden images.
 #pragma once
-#include <stdlib.h>
 #include <string>
 #include <gtest/gtest.h>
 #include "support/fixture.h"
 #include "emu/emu.h"
+#include "emu/headless/golden.h"
 #include "emu/headless/headless.h"
 #include "target.h"
 
@@ -24,20 +24,13 @@ inline int ink_count(int x, int y, int w, int h)
     return n;
 }
 
-// Compares the screen with tests/DIR/golden/NAME.png; on a mismatch writes NAME.actual.png beside it.
-// With KESTRELIX_UPDATE_GOLDEN=1 in the environment the golden image is rewritten instead.
+// Checks the screen against tests/DIR/golden/NAME.png (see HEADLESS_CheckGolden): a difference fails
+// with the count and box of the changed pixels and writes NAME.actual.png beside it; an update run
+// (KESTRELIX_UPDATE_GOLDEN=1) rewrites a differing image and fails too, so it never passes as green.
 inline void expect_golden_screen(const std::string &dir, const std::string &name)
 {
-    std::string base = kx_source_dir() + "/tests/" + dir + "/golden/" + name;
-    const char *update = getenv("KESTRELIX_UPDATE_GOLDEN");
-    if (update && update[0] == '1') {
-        EXPECT_EQ(1, HEADLESS_WriteScreenPng((base + ".png").c_str(), 1));
-        return;
-    }
-    int r = HEADLESS_CompareScreenPng((base + ".png").c_str());
-    if (r != 1) {
-        HEADLESS_WriteScreenPng((base + ".actual.png").c_str(), 1);
-        ADD_FAILURE() << "screen differs from " << base << ".png (" << (r < 0 ? "unreadable" : "different")
-                      << "); actual written to " << base << ".actual.png";
-    }
+    std::string path = kx_source_dir() + "/tests/" + dir + "/golden/" + name + ".png";
+    char msg[512];
+    if (HEADLESS_CheckGolden(path.c_str(), msg, sizeof(msg)) != GOLDEN_SAME)
+        ADD_FAILURE() << msg;
 }

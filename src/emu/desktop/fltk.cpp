@@ -11,7 +11,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include "target.h"
-#include "main.h"
 #include "misc.h"
 #include "emu/emu.h"
 #include "emu/desktop/desktop.h"
@@ -32,6 +31,7 @@ class mywin : public Fl_Window {
 public:
     mywin(int w, int h) : Fl_Window(w, h, "Kestrelix Vezi 7V") {}
     int handle(int event) override;
+    int handle_input(int event);
 };
 
 class image_box : public Fl_Box {
@@ -82,7 +82,17 @@ static int key_text(void)
     return t ? (u8)t[0] : 0;
 }
 
+// Events arrive inside PWR_Sleep's wait too, when the timer thread may be running the handlers in
+// place of the main thread: what they change is the firmware's, so they claim it first.
 int mywin::handle(int event)
+{
+    int entered = DESKTOP_EnterFirmware();
+    int r = handle_input(event);
+    DESKTOP_LeaveFirmware(entered);
+    return r;
+}
+
+int mywin::handle_input(int event)
 {
     switch (event) {
     case FL_KEYDOWN:
@@ -124,26 +134,41 @@ static void update_channels(void *data)
     static int first = 1;
     if (!main_window)
         return;
+    int entered = DESKTOP_EnterFirmware();
     for (int i = 0; i < NUM_INPUTS; i++)
         set_readout(input_out[i], &shown_input[i], CHAN_ReadInput(i + 1), first);
     for (int i = 0; i < 12; i++)
         set_readout(chan_out[i], &shown_chan[i], Channels[i], first);
     first = 0;
+    DESKTOP_LeaveFirmware(entered);
 }
+
+// Closing the window only raises a request: the toolkit runs this callback inside any event check,
+// which the firmware makes in the middle of a redraw or an edit, so the prompt waits for the next
+// power-switch check, where the main loop stands between two passes.
+static volatile int close_requested;
 
 static void close_window(Fl_Widget *w, void *data)
 {
     (void)w;
     (void)data;
-    char first[32];
-    snprintf(first, sizeof(first), "%s && %s\n", "Save", "Exit");
-    // Before start-up has loaded them (the USB screen) the records hold nothing of the user's, and the
-    // file-system root may not be entered: there is nothing to save.
-    if (fl_choice(" ", first, "Exit", NULL) == 0 && FIRMWARE_SettingsLoaded()) {
-        CONFIG_SaveModelIfNeeded();
-        CONFIG_SaveTxIfNeeded();
-    }
-    DESKTOP_Exit(0);
+    close_requested = 1;
+}
+
+// The close prompt. Saving is the default (Return); Cancel (Escape, or closing the prompt itself)
+// goes back to the emulator, so a close by mistake loses nothing. "Save & Exit" turns the power switch
+// off, and the main loop saves and ends exactly as for the power key; "Exit" ends without saving.
+static void ask_close(void)
+{
+    char save[32];
+    snprintf(save, sizeof(save), "%s && %s\n", "Save", "Exit");
+    // The toolkit lays the buttons out right to left: Cancel, then the default, then Exit.
+    int choice = fl_choice_n(" ", "Cancel", save, "Exit");
+    close_requested = 0;
+    if (choice == 1)
+        gui.powerdown = 1;
+    else if (choice == 2)
+        DESKTOP_Exit(0);
 }
 
 // A fatal toolkit error (the display connection lost) ends the process as the power switch does,
@@ -158,9 +183,27 @@ static void toolkit_fatal(const char *format, ...)
     DESKTOP_Exit(1);
 }
 
+static volatile int toolkit_threads;
+
+void DESKTOP_WakeMain(void)
+{
+    // The toolkit's wake-up writes to its own pipe: no lock, so it is safe from the timer thread.
+    if (toolkit_threads)
+        Fl::awake((void *)0);
+}
+
+void DESKTOP_ToolkitWait(double seconds)
+{
+    Fl::wait(seconds);
+}
+
 void LCD_Init(void)
 {
     Fl::fatal = toolkit_fatal;
+    // Sets up the toolkit's wake-up from other threads (the main thread holds the lock from now on,
+    // and the toolkit lets it go only while it waits).
+    Fl::lock();
+    toolkit_threads = 1;
     Fl::visual(FL_RGB);
     main_window = new mywin(WINDOW_W, WINDOW_H);
     image_ypos = (WINDOW_H - IMAGE_H) / 2;
@@ -210,12 +253,14 @@ void EMUBOARD_Repaint(void)
 int PWR_CheckPowerSwitch(void)
 {
     Fl::check();
+    if (close_requested && !gui.powerdown)
+        ask_close();
     return gui.powerdown;
 }
 
 void PWR_Sleep(void)
 {
-    Fl::wait(0.1);
+    DESKTOP_WaitIdle(0.1);
 }
 
 void PWR_Shutdown(void)

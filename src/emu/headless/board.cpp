@@ -6,8 +6,10 @@
 #include <string.h>
 #include "target.h"
 #include "emu/emu.h"
+#include "emu/headless/guard.h"
 #include "emu/headless/headless.h"
 #include "emu/headless/runner.h"
+#include "emu/radio/capture.h"
 
 static u64 vtime_us;                    // the virtual clock; milliseconds are vtime_us / 1000
 static u32 start_time;
@@ -29,7 +31,7 @@ void HEADLESS_Reset(void)
     CLOCK_ClearTimerCallback();
     EMU_ResetState();
     EMU_SetSupplyVoltage(EMU_SUPPLY_MV);
-    emu_spi_log.count = 0;
+    EMURADIO_Reset();
     HEADLESS_ClearTones();
 }
 
@@ -58,14 +60,18 @@ void HEADLESS_Tick(void)
                 break;
             if (ahead > 0)
                 vtime_us += (u32)ahead;
+            HEADLESS_HandlerEnter();
             CLOCK_ProtocolHandler();
+            HEADLESS_HandlerLeave();
         }
     }
     vtime_us = next_ms;
     HEADLESS_SoundTick();
     if (clock_running && now_ms() - clock_start >= 100) {
+        HEADLESS_HandlerEnter();
         CLOCK_ProtocolHandler();
         ALARMhandler();
+        HEADLESS_HandlerLeave();
     }
 }
 

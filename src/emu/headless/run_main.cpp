@@ -1,11 +1,7 @@
 // kestrelix-run: runs the firmware on the headless board in virtual time from a script.
 #include <stdio.h>
 #include <string.h>
-#include <string>
-#include <fstream>
-#include <iostream>
-#include <sstream>
-#include "emu/headless/headless.h"
+#include "emu/headless/runner.h"
 
 static int usage(void)
 {
@@ -29,16 +25,5 @@ int main(int argc, char **argv)
     }
     if (!script)
         return usage();
-    std::stringstream text;
-    if (strcmp(script, "-") == 0) {
-        text << std::cin.rdbuf();
-    } else {
-        std::ifstream f(script);
-        if (!f) {
-            fprintf(stderr, "kestrelix-run: cannot read script '%s'\n", script);
-            return 1;
-        }
-        text << f.rdbuf();
-    }
-    return HEADLESS_Run(text.str().c_str(), root, stdout, stderr);
+    return RUNNER_RunFile(script, root, stdout, stderr);
 }

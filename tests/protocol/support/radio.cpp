@@ -1,0 +1,44 @@
+// Test support for the radio tests.
+#include <string.h>
+#include "protocol/support/radio.h"
+#include "config/tx.h"
+#include "emu/headless/headless.h"
+
+void RadioTest::SetUp()
+{
+    HEADLESS_Reset();
+    memset(&Transmitter, 0, sizeof(Transmitter));
+}
+
+std::string hex(const std::vector<u8> &bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s;
+    for (u8 b : bytes) {
+        s += digits[b >> 4];
+        s += digits[b & 15];
+    }
+    return s;
+}
+
+std::vector<u8> unhex(const std::string &text)
+{
+    std::string digits;
+    for (char c : text)
+        if (c != ' ')
+            digits += c;
+    std::vector<u8> v;
+    for (size_t i = 0; i + 1 < digits.size(); i += 2)
+        v.push_back((u8)std::stoul(digits.substr(i, 2), nullptr, 16));
+    return v;
+}
+
+std::vector<std::string> bus(const std::function<void()> &op, bool with_in)
+{
+    EMURADIO_TakeTransfers();
+    op();
+    std::vector<std::string> v;
+    for (const EmuRadioTransfer &t : EMURADIO_TakeTransfers())
+        v.push_back(with_in ? hex(t.out) + "/" + hex(t.in) : hex(t.out));
+    return v;
+}

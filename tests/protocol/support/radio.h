@@ -1,0 +1,19 @@
+// Test support for the radio chip drivers and the protocols on them: a fresh headless board, radio
+// capture and transmitter record for each test, and the bus bytes an operation produced.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+#include "common.h"
+#include "emu/radio/capture.h"
+
+class RadioTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+};
+
+std::string hex(const std::vector<u8> &bytes);          // "A0FF" (upper case, no blanks)
+std::vector<u8> unhex(const std::string &text);         // bytes of a hex text; blanks are skipped
+// Runs op and returns, per transfer it made, "OUT" hex (with_in: "OUT/IN").
+std::vector<std::string> bus(const std::function<void()> &op, bool with_in = false);
