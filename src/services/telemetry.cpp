@@ -9,6 +9,7 @@
 #include "config/model.h"
 #include "config/tx.h"
 #include "protocol/protocol.h"
+#include "pages/pages.h"
 #include "target.h"
 #include "misc.h"
 
@@ -419,6 +420,9 @@ void TELEMETRY_Alarm(void)
     }
     if (alarm_state[k] == ALARM_SOUNDING && reached(now, music_time)) {
         music_time = now + 2000;
+        // Alarms 4 to 6 also bring up the monitor, for values up to the kind's number plus 9.
+        if (k >= 3 && Model.telem_alarm[k] <= TELEMETRY_Type() + 9)
+            PAGE_ShowTelemetryAlarm();
         MUSIC_Play((u16)(MUSIC_TELEMALARM1 + k));
     }
 }

@@ -99,7 +99,7 @@ const char *TELEMETRY_ShortName(char *str, unsigned id); // short name of a valu
 s32 TELEMETRY_GetMinValue(unsigned id); // lowest alarm threshold of id for the current kind; 0 if none
 s32 TELEMETRY_GetMaxValue(unsigned id); // highest alarm threshold of id; 0 if id takes no alarm
 
-void TELEMETRY_Alarm(void);             // checks the telemetry alarms (every 100 ms)
+void TELEMETRY_Alarm(void);             // checks and sounds the alarms (every 100 ms); 4-6 bring up the monitor
 void TELEMETRY_MuteAlarm(void);         // mutes every sounding alarm at its current value
 void TELEMETRY_ResetAlarm(unsigned alarm); // quiets alarm 0..5 and forgets its muted level
 unsigned TELEMETRY_HasAlarm(unsigned id); // 1 when the first alarm watching id is sounding, else 0

@@ -2,6 +2,7 @@
 // family with fresh, stale and alarmed values, and an alarm set and heard through keys.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <string>
 #include <sstream>
 #include <unistd.h>
@@ -312,6 +313,33 @@ TEST_F(TelemPages, AnAlarmBringsUpTheMonitorExceptOnTheTelemetryPages)
     PAGE_ShowTelemetryAlarm();
     EXPECT_EQ(PAGEID_TXCFG, PAGE_GetID());
     PAGE_SetModal(0);
+}
+
+// A sounding alarm 4, 5 or 6 brings up the monitor from another page when its value's number is at
+// most the kind's plus 9 (DEVO: 10); alarms 1 to 3 only sound.
+TEST_F(TelemPages, LaterAlarmsBringUpTheMonitor)
+{
+    struct { unsigned alarm; unsigned id; s32 value; int expected; } cases[] = {
+        {0, TELEMID_DEVO_VOLT1, 118, PAGEID_TXCFG},
+        {2, TELEMID_DEVO_VOLT1, 118, PAGEID_TXCFG},
+        {3, TELEMID_DEVO_VOLT1, 118, PAGEID_TELEMMON},
+        {5, TELEMID_DEVO_RPM2, 3000, PAGEID_TELEMMON},
+        {4, TELEMID_GPS_ALT, 5000, PAGEID_TXCFG},
+    };
+    ASSERT_EQ(TELEMKIND_DEVO, TELEMETRY_Type());
+    for (auto &c : cases) {
+        SCOPED_TRACE("alarm " + std::to_string(c.alarm + 1) + " on " + std::to_string(c.id));
+        TELEMETRY_Init();
+        memset(Model.telem_alarm, 0, sizeof(Model.telem_alarm));
+        Model.telem_flags = 0;
+        Model.telem_alarm[c.alarm] = (u8)c.id;
+        Model.telem_alarm_val[c.alarm] = 0;
+        TELEMETRY_SetValue(c.id, c.value);
+        open(PAGEID_TXCFG);
+        run(1500);
+        ASSERT_EQ(1u, TELEMETRY_HasAlarm(c.id));
+        EXPECT_EQ(c.expected, PAGE_GetID());
+    }
 }
 
 // Through keys: alarm 1 on TelemV1 above 0.5 V, heard while 11.8 V is received, quiet at 0.3 V.
