@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include "support/fixture.h"
 #include "support/screen.h"
+#include "support/ui.h"
 #include "emu/emu.h"
 #include "emu/headless/headless.h"
 #include "target.h"
@@ -23,24 +24,18 @@
 
 namespace {
 
-class DatalogPage : public ::testing::Test {
+// The page over the bundled model with a 1 KiB log file; buttons held 100 ms and let go for 100 ms,
+// the page and the logger run every 100 ms as the main loop runs them.
+class DatalogPage : public UiTest {
 protected:
     void SetUp() override
     {
-        root.copy_image();
+        UiTest::SetUp();
+        press_ms = settle_ms = 100;
         root.write(DATALOG_FILE, std::string(1024, '\0'));
-        HEADLESS_Reset();
-        FONT_Reset();
-        CONFIG_LoadTx();
-        CONFIG_ReadDisplay();
-        LCD_SetFont(Display.font[DEFAULT_FONT].font);
         CONFIG_ReadModel(1);
         TELEMETRY_Init();
         DATALOG_Init();
-        BUTTON_Init();
-        GUI_Reset();
-        GUI_HandleButtons(1);
-        LCD_Clear(0);
         Transmitter.splash_delay = 0;
         PAGE_Init();
         PAGE_ChangeByID(PAGEID_DATALOG, -1);
@@ -52,30 +47,16 @@ protected:
         PAGE_ChangeByID(PAGEID_DATALOG, -1);
         GUI_SetSelected(GUI_ScrollableGetNextSelectable(&gui_objs.u.datalog.scrollable, nullptr));
         PAGE_ChangeByID(PAGEID_MENU, 0);
-        GUI_Reset();
-        BUTTON_Init();
-        FONT_Reset();
+        UiTest::TearDown();
     }
-    void run(int ms)
+    void each_ms() override
     {
-        for (int i = 0; i < ms; i++) {
-            HEADLESS_Advance(1);
-            BUTTON_Handler();
-            if (HEADLESS_Now() % 100 == 0) {
-                PAGE_Event();
-                DATALOG_Update();
-                GUI_RefreshScreen();
-            }
+        if (HEADLESS_Now() % 100 == 0) {
+            PAGE_Event();
+            DATALOG_Update();
+            GUI_RefreshScreen();
         }
     }
-    void press(int code, int ms = 100)
-    {
-        gui.buttons |= BUTTON_MASK(code);
-        run(ms);
-        gui.buttons &= ~BUTTON_MASK(code);
-        run(100);
-    }
-    TempRoot root;
 };
 
 int selected(unsigned idx)

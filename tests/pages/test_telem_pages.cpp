@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include "support/fixture.h"
 #include "support/screen.h"
+#include "support/ui.h"
 #include "emu/emu.h"
 #include "emu/headless/headless.h"
 #include "target.h"
@@ -26,22 +27,16 @@
 
 namespace {
 
-class TelemPages : public ::testing::Test {
+// The telemetry pages over the bundled model (DEVO with telemetry on, its radio not started, so the
+// record holds only what a test stores); buttons held 100 ms and let go for 100 ms.
+class TelemPages : public UiTest {
 protected:
     void SetUp() override
     {
-        root.copy_image();
-        HEADLESS_Reset();
-        FONT_Reset();
-        CONFIG_LoadTx();
-        CONFIG_ReadDisplay();
-        LCD_SetFont(Display.font[DEFAULT_FONT].font);
-        CONFIG_ReadModel(1);            // DEVO with telemetry on
+        UiTest::SetUp();
+        press_ms = settle_ms = 100;
+        CONFIG_ReadModel(1);
         TELEMETRY_Init();
-        BUTTON_Init();
-        GUI_Reset();
-        GUI_HandleButtons(1);
-        LCD_Clear(0);
         Transmitter.splash_delay = 0;
         PAGE_Init();
         HEADLESS_ClearTones();
@@ -57,9 +52,7 @@ protected:
         open(PAGEID_TELEMCFG);
         GUI_SetSelected(GUI_ScrollableGetNextSelectable(&gui_objs.u.telemconfig.scrollable, nullptr));
         open(PAGEID_MENU);
-        GUI_Reset();
-        BUTTON_Init();
-        FONT_Reset();
+        UiTest::TearDown();
     }
     void open(int page)
     {
@@ -67,26 +60,14 @@ protected:
         GUI_DrawScreen();
     }
     // The main loop's slow work that matters here: the alarms, the page's refresh and the screen.
-    void run(int ms)
+    void each_ms() override
     {
-        for (int i = 0; i < ms; i++) {
-            HEADLESS_Advance(1);
-            BUTTON_Handler();
-            if (HEADLESS_Now() % 100 == 0) {
-                PAGE_Event();
-                TELEMETRY_Alarm();
-                GUI_RefreshScreen();
-            }
+        if (HEADLESS_Now() % 100 == 0) {
+            PAGE_Event();
+            TELEMETRY_Alarm();
+            GUI_RefreshScreen();
         }
     }
-    void press(int code, int ms = 100)
-    {
-        gui.buttons |= BUTTON_MASK(code);
-        run(ms);
-        gui.buttons &= ~BUTTON_MASK(code);
-        run(100);
-    }
-    TempRoot root;
 };
 
 const struct guiLabel *monitor_item(int i)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include "support/fixture.h"
 #include "support/screen.h"
+#include "support/ui.h"
 #include "support/tones.h"
 #include "emu/emu.h"
 #include "emu/headless/headless.h"
@@ -22,21 +23,15 @@
 
 namespace {
 
-class TxConfig : public ::testing::Test {
+// The page over the bundled model; buttons held 100 ms and let go for 100 ms, the page refreshed
+// every 100 ms as the main loop does.
+class TxConfig : public UiTest {
 protected:
     void SetUp() override
     {
-        root.copy_image();
-        HEADLESS_Reset();
-        FONT_Reset();
-        CONFIG_LoadTx();
-        CONFIG_ReadDisplay();
-        LCD_SetFont(Display.font[DEFAULT_FONT].font);
+        UiTest::SetUp();
+        press_ms = settle_ms = 100;
         CONFIG_ReadModel(1);
-        BUTTON_Init();
-        GUI_Reset();
-        GUI_HandleButtons(1);
-        LCD_Clear(0);
         Transmitter.splash_delay = 0;
         PAGE_Init();
         PAGE_ChangeByID(PAGEID_TXCFG, -1);
@@ -50,27 +45,14 @@ protected:
         PAGE_ChangeByID(PAGEID_TXCFG, -1);
         GUI_SetSelected(GUI_ScrollableGetNextSelectable(&gui_objs.u.tx_configure.scrollable, nullptr));
         PAGE_ChangeByID(PAGEID_MENU, 0);
-        GUI_Reset();
-        BUTTON_Init();
-        FONT_Reset();
+        UiTest::TearDown();
     }
-    void run(int ms)
+    void each_ms() override
     {
-        for (int i = 0; i < ms; i++) {
-            HEADLESS_Advance(1);
-            BUTTON_Handler();
-            if (HEADLESS_Now() % 100 == 0) {
-                PAGE_Event();
-                GUI_RefreshScreen();
-            }
+        if (HEADLESS_Now() % 100 == 0) {
+            PAGE_Event();
+            GUI_RefreshScreen();
         }
-    }
-    void press(int code, int ms = 100)
-    {
-        gui.buttons |= BUTTON_MASK(code);
-        run(ms);
-        gui.buttons &= ~BUTTON_MASK(code);
-        run(100);
     }
     // Moves the selection down to the control of list row `row` (0 = "Stick mode").
     void go_to_row(int row)
@@ -78,7 +60,6 @@ protected:
         for (int i = 0; i < row; i++)
             press(BUT_DOWN);
     }
-    TempRoot root;
 };
 
 // Runs tests/scripts/NAME on a copy of the image in root; returns the exit status, output in *out.
