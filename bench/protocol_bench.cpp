@@ -59,6 +59,9 @@ static const struct BenchProtocol protocols[] = {
     {"AFHDS-2A", PROTOCOL_AFHDS2A, NULL, 14, 2},    // a receiver ID: data packets and receive windows
     {"DSM2", PROTOCOL_DSM2, NULL, 7, 1},        // one packet per 22 ms frame
     {"DSMX", PROTOCOL_DSMX, NULL, 12, 1},       // two packets per frame, 11 ms apart
+    {"Hubsan4", PROTOCOL_HUBSAN, NULL, 13, 0},  // "H301": bound at start; a packet, 7 listening slots
+    {"Joysway", 12, NULL, 4, 0},                // one packet every 6 ms
+    {"Bugs3", 13, NULL, 10, 0},                 // a radio ID: packet, receive window, reply check
     {"WK2801", PROTOCOL_WK2801, NULL, 8, 8},    // past the three bind packets
     {"WK2601", PROTOCOL_WK2601, NULL, 7, 8},
     {"WK2401", PROTOCOL_WK2401, NULL, 4, 8},
@@ -131,6 +134,10 @@ static void setup(const struct BenchProtocol *p)
         Model.proto_opts[4] = 0x1234;       // RX ID, RX ID2: no bind
         Model.proto_opts[5] = 0x5678;
     }
+    if (p->proto == PROTOCOL_HUBSAN)
+        Model.proto_opts[0] = 1;            // Format "H301"
+    if (p->proto == 13)
+        Model.fixed_id = 0x56358D96;        // Bugs3: bound to receiver 0x7671
     CLOCK_Init();
     PROTOCOL_Init(1);
 }

@@ -30,9 +30,9 @@ static const struct ProtocolInfo protocols[PROTOCOL_COUNT] = {
     /*  8 */ {"WFLY",      M_CYRF,   AETRG,  9,  9, WFLY_Cmds},
     /*  9 */ {"Flysky",    M_A7105,  AETRG, 12,  8, FLYSKY_Cmds},
     /* 10 */ {"AFHDS-2A",  M_A7105,  AETRG, 14,  8, AFHDS2A_Cmds},
-    /* 11 */ {"Hubsan4",   M_A7105,  AETRG, 13, 13, NULL},  // HUBSAN_Cmds
-    /* 12 */ {"Joysway",   M_A7105,  AETRG,  4,  4, NULL},  // JOYSWAY_Cmds
-    /* 13 */ {"Bugs3",     M_A7105,  AETRG, 10, 10, NULL},  // BUGS3_Cmds
+    /* 11 */ {"Hubsan4",   M_A7105,  AETRG, 13, 13, HUBSAN_Cmds},
+    /* 12 */ {"Joysway",   M_A7105,  AETRG,  4,  4, JOYSWAY_Cmds},
+    /* 13 */ {"Bugs3",     M_A7105,  AETRG, 10, 10, BUGS3_Cmds},
     /* 14 */ {"Frsky",     M_CC2500, AETRG,  8,  8, FRSKY2WAY_Cmds},
     /* 15 */ {"Frsky-V8",  M_CC2500, AETRG,  8,  8, FRSKY1WAY_Cmds},
     /* 16 */ {"FrskyX",    M_CC2500, AETRG, 16,  8, FRSKYX_Cmds},
