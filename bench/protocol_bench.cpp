@@ -59,6 +59,11 @@ static const struct BenchProtocol protocols[] = {
     {"AFHDS-2A", PROTOCOL_AFHDS2A, NULL, 14, 2},    // a receiver ID: data packets and receive windows
     {"DSM2", PROTOCOL_DSM2, NULL, 7, 1},        // one packet per 22 ms frame
     {"DSMX", PROTOCOL_DSMX, NULL, 12, 1},       // two packets per frame, 11 ms apart
+    {"Skyartec", 17, NULL, 7, 0},               // a packet every other 3 ms step
+    {"S-FHSS", 18, NULL, 8, 31},                // past the calibration of the 30 channels
+    {"Corona", 19, NULL, 8, 0},                 // V1: data packets from the start
+    {"Hitec", 20, NULL, 8, 22},                 // past the calibration: 7 steps per 22.5 ms frame
+    {"E010", 21, NULL, 8, 21},                  // past the 20 bind packets, one packet per 1.5 ms
 };
 
 static void setup(const struct BenchProtocol *p)

@@ -10,6 +10,17 @@
 // The rest of the XN297 preamble, sent after the chip's own preamble.
 static const u8 preamble[3] = {0x71, 0x0F, 0x55};
 
+// The XN297 CRC (polynomial 0x1021, most significant bit first) four bits at a time: entry n is
+// the CRC register after shifting nibble n through it from the top.
+static const u16 crc_nibble[16] = {
+    0x0000, 0x1021, 0x2042, 0x3063, 0x4084, 0x50A5, 0x60C6, 0x70E7, 0x8108, 0x9129, 0xA14A, 0xB16B, 0xC18C, 0xD1AD, 0xE1CE, 0xF1EF};
+
+static u16 crc_byte(u16 crc, u8 b)
+{
+    crc = (u16)((crc << 4) ^ crc_nibble[(crc >> 12) ^ (b >> 4)]);
+    return (u16)((crc << 4) ^ crc_nibble[(crc >> 12) ^ (b & 0x0F)]);
+}
+
 static u8 xn297_addr_len = 5;
 static u8 xn297_tx_addr[5];
 
@@ -70,7 +81,7 @@ void XN297L_WritePayload(const u8 *data, u8 length)
         buf[n] = bit_reverse(data[k]) ^ xn297_scramble[n];
     u16 crc = 0xB5D2;
     for (int i = 0; i < n; i++)
-        crc = crc16_update(crc, buf[i], 8);
+        crc = crc_byte(crc, buf[i]);
     crc ^= xn297_crc_xorout_scrambled[xn297_addr_len - 3 + length];
     buf[n++] = (u8)(crc >> 8);
     buf[n++] = (u8)crc;
