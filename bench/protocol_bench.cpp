@@ -106,6 +106,11 @@ static const struct BenchProtocol protocols[] = {
     {"Frsky", PROTOCOL_FRSKY2WAY, NULL, 8, 5},      // past the start step's register set
     {"Frsky-V8", PROTOCOL_FRSKY1WAY, NULL, 8, 0},
     {"FrskyX", PROTOCOL_FRSKYX, NULL, 16, 4},
+    {"Skyartec", 17, NULL, 7, 0},               // a packet every other 3 ms step
+    {"S-FHSS", 18, NULL, 8, 31},                // past the calibration of the 30 channels
+    {"Corona", 19, NULL, 8, 0},                 // V1: data packets from the start
+    {"Hitec", 20, NULL, 8, 22},                 // past the calibration: 7 steps per 22.5 ms frame
+    {"E010", 21, NULL, 8, 21},                  // past the 20 bind packets, one packet per 1.5 ms
 };
 
 static void setup(const struct BenchProtocol *p)

@@ -36,11 +36,11 @@ static const struct ProtocolInfo protocols[PROTOCOL_COUNT] = {
     /* 14 */ {"Frsky",     M_CC2500, AETRG,  8,  8, FRSKY2WAY_Cmds},
     /* 15 */ {"Frsky-V8",  M_CC2500, AETRG,  8,  8, FRSKY1WAY_Cmds},
     /* 16 */ {"FrskyX",    M_CC2500, AETRG, 16,  8, FRSKYX_Cmds},
-    /* 17 */ {"Skyartec",  M_CC2500, AETRG,  7,  7, NULL},  // SKYARTEC_Cmds
-    /* 18 */ {"S-FHSS",    M_CC2500, AETRG,  8,  8, NULL},  // SFHSS_Cmds
-    /* 19 */ {"Corona",    M_CC2500, AETRG,  8,  8, NULL},  // Corona_Cmds
-    /* 20 */ {"Hitec",     M_CC2500, AETRG,  8,  8, NULL},  // Hitec_Cmds
-    /* 21 */ {"E010",      M_CC2500, AETRG,  8,  8, NULL},  // E010_Cmds
+    /* 17 */ {"Skyartec",  M_CC2500, AETRG,  7,  7, SKYARTEC_Cmds},
+    /* 18 */ {"S-FHSS",    M_CC2500, AETRG,  8,  8, SFHSS_Cmds},
+    /* 19 */ {"Corona",    M_CC2500, AETRG,  8,  8, Corona_Cmds},
+    /* 20 */ {"Hitec",     M_CC2500, AETRG,  8,  8, Hitec_Cmds},
+    /* 21 */ {"E010",      M_CC2500, AETRG,  8,  8, E010_Cmds},
     /* 22 */ {"V202",      M_NRF,    AETRG, 12,  6, V202_Cmds},
     /* 23 */ {"SLT",       M_NRF,    AETRG, 13, 13, SLT_Cmds},
     /* 24 */ {"HiSky",     M_NRF,    AETRG,  7,  6, HiSky_Cmds},

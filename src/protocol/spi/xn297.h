@@ -6,6 +6,14 @@
 #pragma once
 #include "common.h"
 
+// The tables fixed by the XN297 chip, shared with the XN297 frames sent by the CC2500 (xn297l.h).
+#define XN297_SCRAMBLE_LEN 35
+#define XN297_CRC_XOROUT_LEN 28
+extern const u8 xn297_scramble[XN297_SCRAMBLE_LEN];         // whitening, from the first address byte on
+// The final CRC XOR, by address length - 3 + payload length: whitened frames, plain frames.
+extern const u16 xn297_crc_xorout_scrambled[XN297_CRC_XOROUT_LEN];
+extern const u16 xn297_crc_xorout[XN297_CRC_XOROUT_LEN];
+
 void XN297_SetScrambledMode(u8 on);             // whitening on (1) or off (0); NRF24L01_Initialize sets 1
 void XN297_Configure(u8 flags);                 // CONFIG <- flags without the chip CRC bits; bit 3 = XN297 CRC
 void XN297_SetTXAddr(const u8 *address, u8 length); // length 3-5 (clamped); sets the chip's preamble address
