@@ -243,6 +243,32 @@ struct model_obj {
     struct guiImage icon;
 };
 
+// Objects of the channel monitor: two bars per row of its list.
+#define CHANTEST_MAX_ROWS 8     // rows of the channel monitor in view at most
+struct chantest_bar_obj {
+    struct guiLabel name;
+    struct guiLabel value;
+    struct guiBarGraph bar;
+};
+struct chantest_obj {
+    struct guiLabel arrow;
+    struct guiScrollable scrollable;
+    struct chantest_bar_obj bar[CHANTEST_MAX_ROWS][2];
+};
+
+// Objects of the range test, USB and about pages.
+struct range_obj {
+    struct guiLabel text;
+};
+struct usb_obj {
+    struct guiLabel text;
+};
+struct about_obj {
+    struct guiLabel address;
+    struct guiLabel title;
+    struct guiLabel version;
+};
+
 // Objects of the dialogs, which may open over any page.
 struct dialog_obj {
     struct guiDialog dialog;
@@ -264,6 +290,10 @@ struct page_gui_objs {
         struct settimer_obj settimer;
         struct trim_obj trim;
         struct model_obj model;
+        struct chantest_obj chantest;
+        struct range_obj range;
+        struct usb_obj usb;
+        struct about_obj about;
     } u;
 };
 extern struct page_gui_objs gui_objs;
@@ -360,6 +390,23 @@ struct model_page {
     void (*ls_return)(int page); // where the screen returns, called with -1
 };
 
+// Working state of the channel monitor.
+enum { CHANTEST_MIXER_OUTPUT = 0, CHANTEST_STICK_INPUT = 1 };
+struct chantest_page {
+    s32 type;                   // CHANTEST_MIXER_OUTPUT or CHANTEST_STICK_INPUT
+    void (*return_page)(int page); // where Exit goes instead of the menu (NULL: the menu)
+    int return_val;             // its argument
+    u8 num_bars;
+    u8 source[NUM_CHANNELS];    // per bar: the source index it shows
+    s16 pctvalue[NUM_CHANNELS]; // per bar: the percent value last shown
+};
+
+// Working state of the range test.
+struct range_page {
+    s32 testing;                // 1 while the power is lowered
+    u8 old_power;               // Model.tx_power before the test
+};
+
 // The pages' private working state; each page initialises its member when it is entered.
 union page_mem {
     struct menu_page menu_page;
@@ -369,6 +416,8 @@ union page_mem {
     struct settimer_page settimer_page;
     struct trim_page trim_page;
     struct model_page model_page;
+    struct chantest_page chantest_page;
+    struct range_page range_page;
 };
 extern union page_mem pagemem;
 
@@ -472,6 +521,7 @@ void PAGE_ChantestEvent(void);          // refreshes the channel monitor's bars
 void PAGE_ChantestExit(void);           // leaves the channel monitor
 void PAGE_RangeInit(int page);          // shows the range test page (PAGEID_RANGE)
 void PAGE_RangeExit(void);              // leaves the range test page, ending a running test
+void RANGE_test(int on);                // lowers the power to 100uW (1) or restores it (0); nothing when already so
 void PAGE_AboutInit(int page);          // shows the about page (PAGEID_ABOUT)
 void PAGE_USBInit(int page);            // shows the USB page (PAGEID_USB)
 void PAGE_USBEvent(void);               // nothing: the USB page has no live values
