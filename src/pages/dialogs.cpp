@@ -22,12 +22,20 @@ static char bind_text[DLG_TEXT_SIZE];
 static char permtimer_text[DLG_TEXT_SIZE];
 static int permtimer_index;         // timer the reset question is about
 
-// The open dialog; a page that removed every object took it along.
+// The open dialog. It is gone when the toolkit no longer has it open: a page that removed every
+// object took it along, or the toolkit was reset.
 static struct guiObject *open_dialog(void)
 {
-    if (dialog && !(dialog->flags & OBJ_USED))
+    if (dialog && (!(dialog->flags & OBJ_USED) || GUI_IsModal() != dialog))
         dialog = NULL;
     return dialog;
+}
+
+void PAGE_DialogReset(void)
+{
+    dialog = NULL;
+    dialogcrc = 0;
+    safety_enabled = ~(u64)0;
 }
 
 int PAGE_DialogVisible(void) { return open_dialog() != NULL; }

@@ -465,6 +465,7 @@ void PAGE_ShowModuleDialog(const char **names); // the missing-module warning; n
 int PAGE_DialogVisible(void);           // returns 1 while a dialog is open
 void PAGE_ShowLowBattDialog(void);      // opens the "Battery too low" warning unless a dialog is open
 void PAGE_ShowResetPermTimerDialog(void *data, int timer); // asks whether to zero permanent timer 0..3
+void PAGE_DialogReset(void);            // forgets the open dialog and the acknowledged unsafe sources (tests)
 
 // ---- Menus (menus.cpp) ----
 
