@@ -90,6 +90,7 @@ void PAGE_Init(void)
     ActionCB = NULL;
     PAGE_MenuReset();
     MIXPAGE_Reset();
+    PAGE_DialogReset();
     BUTTON_RegisterCallback(&button_action, NAV_BUTTONS,
                             BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS | BUTTON_PRIORITY, page_button, NULL);
     // The shared style is set before the first page is built: a zero splash delay builds the main

@@ -286,6 +286,32 @@ struct datalog_obj {
     struct guiButton button[PAGE_LIST_ROWS];
 };
 
+// Objects of the channel monitor: two bars per row of its list.
+#define CHANTEST_MAX_ROWS 8     // rows of the channel monitor in view at most
+struct chantest_bar_obj {
+    struct guiLabel name;
+    struct guiLabel value;
+    struct guiBarGraph bar;
+};
+struct chantest_obj {
+    struct guiLabel arrow;
+    struct guiScrollable scrollable;
+    struct chantest_bar_obj bar[CHANTEST_MAX_ROWS][2];
+};
+
+// Objects of the range test, USB and about pages.
+struct range_obj {
+    struct guiLabel text;
+};
+struct usb_obj {
+    struct guiLabel text;
+};
+struct about_obj {
+    struct guiLabel address;
+    struct guiLabel title;
+    struct guiLabel version;
+};
+
 // Objects of the dialogs, which may open over any page.
 struct dialog_obj {
     struct guiDialog dialog;
@@ -311,6 +337,10 @@ struct page_gui_objs {
         struct telemconfig_obj telemconfig;
         struct telemtest_obj telemtest;
         struct datalog_obj datalog;
+        struct chantest_obj chantest;
+        struct range_obj range;
+        struct usb_obj usb;
+        struct about_obj about;
     } u;
 };
 extern struct page_gui_objs gui_objs;
@@ -428,6 +458,23 @@ struct datalog_page {
     u32 next_check;                         // clock time of the next look at the bytes left
 };
 
+// Working state of the channel monitor.
+enum { CHANTEST_MIXER_OUTPUT = 0, CHANTEST_STICK_INPUT = 1 };
+struct chantest_page {
+    s32 type;                   // CHANTEST_MIXER_OUTPUT or CHANTEST_STICK_INPUT
+    void (*return_page)(int page); // where Exit goes instead of the menu (NULL: the menu)
+    int return_val;             // its argument
+    u8 num_bars;
+    u8 source[NUM_CHANNELS];    // per bar: the source index it shows
+    s16 pctvalue[NUM_CHANNELS]; // per bar: the percent value last shown
+};
+
+// Working state of the range test.
+struct range_page {
+    s32 testing;                // 1 while the power is lowered
+    u8 old_power;               // Model.tx_power before the test
+};
+
 // The pages' private working state; each page initialises its member when it is entered.
 union page_mem {
     struct menu_page menu_page;
@@ -440,6 +487,8 @@ union page_mem {
     struct tx_configure_page tx_configure_page;
     struct telemtest_page telemtest_page;
     struct datalog_page datalog_page;
+    struct chantest_page chantest_page;
+    struct range_page range_page;
 };
 extern union page_mem pagemem;
 
@@ -487,6 +536,7 @@ void PAGE_ShowModuleDialog(const char **names); // the missing-module warning; n
 int PAGE_DialogVisible(void);           // returns 1 while a dialog is open
 void PAGE_ShowLowBattDialog(void);      // opens the "Battery too low" warning unless a dialog is open
 void PAGE_ShowResetPermTimerDialog(void *data, int timer); // asks whether to zero permanent timer 0..3
+void PAGE_DialogReset(void);            // forgets the open dialog and the acknowledged unsafe sources (tests)
 
 // ---- Menus (menus.cpp) ----
 
@@ -547,6 +597,7 @@ void PAGE_ChantestEvent(void);          // refreshes the channel monitor's bars
 void PAGE_ChantestExit(void);           // leaves the channel monitor
 void PAGE_RangeInit(int page);          // shows the range test page (PAGEID_RANGE)
 void PAGE_RangeExit(void);              // leaves the range test page, ending a running test
+void RANGE_test(int on);                // lowers the power to 100uW (1) or restores it (0); nothing when already so
 void PAGE_AboutInit(int page);          // shows the about page (PAGEID_ABOUT)
 void PAGE_USBInit(int page);            // shows the USB page (PAGEID_USB)
 void PAGE_USBEvent(void);               // nothing: the USB page has no live values

@@ -95,9 +95,10 @@ TEST_F(Pages, ChangeRemovesTheOldPagesObjectsAndZeroesThem)
     start_on_main();
     press(BUT_ENTER);
     ASSERT_EQ(PAGEID_MENU, PAGE_GetID());
-    ASSERT_NE(0, gui_objs.u.menu.scrollable.item_count);
+    ASSERT_NE(0, gui_objs.u.menu.name[3].header.flags);
+    // The about page's own objects reuse the start of the union; the menu's row labels lie past them.
     PAGE_ChangeByID(PAGEID_ABOUT, -1);
-    EXPECT_EQ(0, gui_objs.u.menu.scrollable.item_count);
+    EXPECT_EQ(0, gui_objs.u.menu.name[3].header.flags);
     EXPECT_EQ(nullptr, gui_objs.u.menu.name[0].header.next);
 }
 

@@ -1,5 +1,7 @@
-// Pending: src/pages/dialogs.cpp. The dialogs the protocol layer raises (safety, binding, missing
-// modules) and plain warnings, drawn with the toolkit's dialog; one dialog is open at a time.
+// The dialogs that open over any page: the start-up safety check, the binding progress, warnings
+// (low battery, missing radio modules) and the permanent-timer reset question. They are the toolkit's
+// modal dialogs, created in the dialog part of gui_objs; one dialog is open at a time, and every
+// opener first looks whether one is.
 #include <string.h>
 #include "pages/pages.h"
 #include "misc.h"
@@ -7,22 +9,33 @@
 #include "mixer/inputs.h"
 #include "mixer/mixer.h"
 #include "protocol/protocol.h"
+#include "services/timer.h"
 
 #define DLG_TEXT_SIZE 64
 static struct guiObject *dialog;
-static enum { DLG_WARNING, DLG_SAFETY, DLG_BINDING } dialog_kind;
+static enum { DLG_WARNING, DLG_SAFETY, DLG_BINDING, DLG_PERMTIMER } dialog_kind;
 static u32 dialogcrc;
 static u64 safety_enabled = ~(u64)0;    // sources whose unsafe position is still reported
 static char dlg_string[DLG_TEXT_SIZE];
 static char safety_text[DLG_TEXT_SIZE];
 static char bind_text[DLG_TEXT_SIZE];
+static char permtimer_text[DLG_TEXT_SIZE];
+static int permtimer_index;         // timer the reset question is about
 
-// The open dialog; a page that removed every object took it along.
+// The open dialog. It is gone when the toolkit no longer has it open: a page that removed every
+// object took it along, or the toolkit was reset.
 static struct guiObject *open_dialog(void)
 {
-    if (dialog && !(dialog->flags & OBJ_USED))
+    if (dialog && (!(dialog->flags & OBJ_USED) || GUI_IsModal() != dialog))
         dialog = NULL;
     return dialog;
+}
+
+void PAGE_DialogReset(void)
+{
+    dialog = NULL;
+    dialogcrc = 0;
+    safety_enabled = ~(u64)0;
 }
 
 int PAGE_DialogVisible(void) { return open_dialog() != NULL; }
@@ -184,9 +197,27 @@ void PAGE_ShowLowBattDialog(void)
     PAGE_ShowWarning("Battery too low,\ncan't save!");
 }
 
-// Placeholder until the permanent-timer question exists: the permanent timer keeps its value.
+// ---- Permanent timer ----
+
+static void permtimer_done(u8 result, void *data)
+{
+    (void)data;
+    dialog = NULL;
+    if (!result)
+        return;
+    Model.timer[permtimer_index].val = 0;
+    TIMER_Init();
+}
+
 void PAGE_ShowResetPermTimerDialog(void *data, int timer)
 {
     (void)data;
-    (void)timer;
+    if (open_dialog() || timer < 0 || timer >= NUM_TIMERS)
+        return;
+    permtimer_index = timer;
+    tfp_snprintf(permtimer_text, sizeof(permtimer_text), "Do you really want\nto reset the\n permanent timer %d?",
+                 timer + 1);
+    dialog = GUI_CreateDialog(&gui_objs.dialog.dialog, 2, 2, 124, 60, NULL, NULL, permtimer_done, dtOkCancel,
+                              permtimer_text);
+    dialog_kind = DLG_PERMTIMER;
 }
