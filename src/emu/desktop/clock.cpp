@@ -29,6 +29,7 @@
 #include "emu/emu.h"
 #include "emu/desktop/desktop.h"
 #include "emu/desktop/hostclock.h"
+#include "emu/desktop/record.h"
 
 #define PERIOD_US 5000                  // the timer's period: the mixer's
 #define START_DELAY_US 100000           // the first tick after start
@@ -433,6 +434,11 @@ void _usleep(u32 usec)
     usleep(usec);
 }
 
+u32 DESKTOP_ClockStartMs(void)
+{
+    return (u32)((first_us - START_DELAY_US) / 1000);
+}
+
 void DESKTOP_Exit(int status)
 {
     // The timer thread is stopped before anything is torn down: it may be calling the mixer (and the
@@ -444,6 +450,7 @@ void DESKTOP_Exit(int status)
         timer_started = 0;
     }
     write_tick_stats();
+    RECORD_Close();
     fflush(stdout);
     exit(status);
 }
