@@ -29,6 +29,7 @@
 #include "emu/emu.h"
 #include "emu/desktop/desktop.h"
 #include "emu/desktop/hostclock.h"
+#include "emu/desktop/joystick.h"
 #include "emu/desktop/record.h"
 
 #define PERIOD_US 5000                  // the timer's period: the mixer's
@@ -449,6 +450,7 @@ void DESKTOP_Exit(int status)
         pthread_join(timer_thread, NULL);
         timer_started = 0;
     }
+    JOY_StopThread();
     write_tick_stats();
     RECORD_Close();
     fflush(stdout);

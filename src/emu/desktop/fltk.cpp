@@ -7,6 +7,7 @@
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <stdarg.h>
+#include <atomic>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,6 +16,7 @@
 #include "misc.h"
 #include "emu/emu.h"
 #include "emu/desktop/desktop.h"
+#include "emu/desktop/joystick.h"
 #include "emu/desktop/record.h"
 #include "emu/headless/headless.h"
 #include "mixer/inputs.h"
@@ -261,6 +263,27 @@ static void take_shot(void)
     RECORD_Comment(note);
 }
 
+// ---- The joystick: read on its own thread, applied here, on the main thread, as the keys are ----
+
+static std::atomic<int> joystick_pending;
+static char joystick_map[4096 + 64];
+
+static void joystick_apply(void *data)
+{
+    (void)data;
+    joystick_pending = 0;
+    int entered = DESKTOP_EnterFirmware();
+    JOY_Apply();
+    DESKTOP_LeaveFirmware(entered);
+}
+
+// On the reader thread: one wake-up of the main thread until it has applied what is there.
+static void joystick_notify(void)
+{
+    if (!joystick_pending.exchange(1))
+        Fl::awake(joystick_apply, NULL);
+}
+
 static volatile int toolkit_threads;
 
 void DESKTOP_WakeMain(void)
@@ -320,6 +343,8 @@ void LCD_Init(void)
     Fl::add_check(update_channels, NULL);
     Fl::check();
     RECORD_Start(DESKTOP_ClockStartMs());
+    snprintf(joystick_map, sizeof(joystick_map), "%s/filesystem/vezi7v/joystick.ini", start_dir);
+    JOY_StartThread(joystick_map, joystick_notify);
     gui.first_tick = 1;
 }
 
