@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/install-packages.sh
-kx_install build-essential cmake pkg-config libfltk1.3-dev portaudio19-dev libpng-dev
+kx_install build-essential cmake pkg-config libfltk1.3-dev portaudio19-dev libpng-dev libsdl2-dev
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKESTRELIX_TESTS=OFF -DKESTRELIX_BENCH=OFF >/dev/null
 cmake --build build/release --target kestrelix-emu kestrelix-run -j"$(nproc)"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/install-packages.sh
-kx_install build-essential cmake pkg-config libfltk1.3-dev portaudio19-dev libpng-dev \
+kx_install build-essential cmake pkg-config libfltk1.3-dev portaudio19-dev libpng-dev libsdl2-dev \
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps x11-utils python3 \
   clang libclang-rt-14-dev valgrind
 jobs=${KX_JOBS:-$(nproc)}
