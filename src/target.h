@@ -60,6 +60,8 @@ void Initialize_ButtonMatrix(void);     // nothing
 void CHAN_Init(void);                   // nothing
 enum { EMU_SW_HOLD = 0, EMU_SW_FMODE, EMU_SW_A, EMU_SW_B, EMU_SW_SPARE0 };
 s32 EMU_ReadAnalog(int axis);           // returns emulated analog position 0..10 (5 centre) of axis 0..9
+                                        // (the nearest step when the axis holds a finer value)
+s32 EMU_ReadStick(int axis);            // returns axis 0..9 on the channel scale -10000..10000 (0 centre)
 int EMU_ReadSwitchCounter(int sw);      // returns switch counter 0..5 (0 HOLD, 1 FMODE, 2 SW A, 3 SW B)
 void SPITouch_Init(void);               // nothing
 void SPITouch_Calibrate(s32 xscale, s32 yscale, s32 xoff, s32 yoff); // sets the touch calibration

@@ -64,6 +64,17 @@ int EMU_ButtonForKey(int text, int code, int shift)
     return idx;
 }
 
+// The step a key moves an axis to: one step on from a step; from a value between two steps (a
+// joystick's), the next step in the key's direction, so a key never moves a stick by more than 20 %.
+static s32 key_step(int axis, int step)
+{
+    s32 pos = gui.analog[axis];
+    if (pos != EMU_STICK_FINE)
+        return pos + step;
+    s32 from_bottom = gui.stick_value[axis] + 10000;    // 0..20000
+    return step > 0 ? from_bottom / 2000 + 1 : (from_bottom + 1999) / 2000 - 1;
+}
+
 static void next_switch(int counter)
 {
     gui.switches[counter] = (gui.switches[counter] + 1) % 6;
@@ -94,7 +105,7 @@ void EMU_KeyDown(int text, int code, int shift)
     }
     for (unsigned i = 0; i < ARRAY_SIZE(analog_keys); i++) {
         if (analog_keys[i].key == code) {
-            s32 v = gui.analog[analog_keys[i].axis] + analog_keys[i].step;
+            s32 v = key_step(analog_keys[i].axis, analog_keys[i].step);
             gui.analog[analog_keys[i].axis] = v < 0 ? 0 : v > 10 ? 10 : v;
             return;
         }
@@ -182,9 +193,31 @@ void SPITouch_Init(void) {}
 u32 ScanButtons(void) { return gui.buttons; }
 void Initialize_ButtonMatrix(void) {}
 void CHAN_Init(void) {}
+s32 EMU_ReadStick(int axis)
+{
+    if (axis < 0 || axis >= EMU_NUM_ANALOG)
+        return 0;
+    s32 pos = gui.analog[axis];
+    return pos == EMU_STICK_FINE ? gui.stick_value[axis] : pos * 2000 - 10000;
+}
+
 s32 EMU_ReadAnalog(int axis)
 {
-    return axis >= 0 && axis < EMU_NUM_ANALOG ? gui.analog[axis] : 5;
+    if (axis < 0 || axis >= EMU_NUM_ANALOG)
+        return 5;
+    return gui.analog[axis] == EMU_STICK_FINE ? (gui.stick_value[axis] + 11000) / 2000 : gui.analog[axis];
+}
+
+void EMU_SetStick(int axis, s32 value)
+{
+    if (axis < 0 || axis >= EMU_NUM_ANALOG)
+        return;
+    value = value < -10000 ? -10000 : value > 10000 ? 10000 : value;
+    // The value first: the mixer may read the axis between the two stores, and must see either the
+    // old reading or the new one.
+    gui.stick_value[axis] = value;
+    __atomic_signal_fence(__ATOMIC_SEQ_CST);
+    gui.analog[axis] = (value + 10000) % 2000 == 0 ? (value + 10000) / 2000 : EMU_STICK_FINE;
 }
 
 int EMU_ReadSwitchCounter(int sw)

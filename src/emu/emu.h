@@ -15,7 +15,7 @@ struct EmuGui {
     u16 xpos, ypos;                     // next pixel
     s8 dir;                             // +1 top row first, -1 bottom row first
     u32 buttons;                        // bit n-1 = button code n held
-    s32 analog[EMU_NUM_ANALOG];         // 0..10, 5 = centre; sticks first
+    s32 analog[EMU_NUM_ANALOG];         // 0..10, 5 = centre; sticks first; EMU_STICK_FINE: see stick_value
     s32 switches[EMU_NUM_SWITCH_COUNTERS]; // 0..5
     u8 powerdown;
     u8 touching;
@@ -23,7 +23,13 @@ struct EmuGui {
     u8 image[64 * 128 * 3]; // RGB, row-major, top row first
     u8 first_tick;                      // set when the screen exists; consumed by the first watchdog reset
     u8 backlight;                       // level BACKLIGHT_Brightness set last (the window does not show it)
+    s32 stick_value[EMU_NUM_ANALOG];    // -10000..10000, the value of an axis whose analog[] is EMU_STICK_FINE
 };
+
+// An axis set to any value of the channel scale (by a joystick) holds EMU_STICK_FINE in gui.analog and
+// the value in gui.stick_value; an axis on one of the 20 % key steps holds its step 0..10 in gui.analog,
+// so that code setting the steps directly (the headless board, tests) keeps working unchanged.
+#define EMU_STICK_FINE (-1)
 
 extern struct EmuGui gui;
 extern volatile u8 changed;             // set by LCD_DrawStop, cleared by LCD_ForceUpdate
@@ -47,6 +53,7 @@ int EMU_ButtonForKey(int text, int code, int shift); // returns the button bit i
 void EMU_KeyDown(int text, int code, int shift);     // a host key went down (text = first char of its text)
 void EMU_KeyUp(int text, int code, int shift);       // a host key went up
 int EMU_KeysymFromName(const char *name, int *shift); // X keysym name -> key code (and shift); -1 if unknown
+void EMU_SetStick(int axis, s32 value); // puts axis 0..9 at value, clamped to -10000..10000 (a step when on one)
 void EMU_SetStickPositions(void);       // sticks to centre, throttle at the bottom by the stick mode
 void EMU_Touch(int x, int y);           // a mouse press/drag at window-screen pixel (x, y)
 void EMU_TouchEnd(void);                // the mouse button went up

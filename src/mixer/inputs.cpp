@@ -61,7 +61,7 @@ static int ignored(unsigned idx)
 s32 CHAN_ReadInput(int channel)
 {
     if (channel >= INP_AILERON && channel <= INP_RUDDER)
-        return EMU_ReadAnalog(channel - 1) * 2000 - 10000;
+        return EMU_ReadStick(channel - 1);
     int s = channel > 0 ? switch_of((unsigned)channel) : -1;
     if (s < 0)
         return 0;

@@ -145,9 +145,10 @@ def snapshot(root):
 
 
 class Emu:
-    def __init__(self, top):
+    def __init__(self, top, args=(), size="576x240", screen_at=(0, 56, 256, 128)):
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
-        self.p = subprocess.Popen([EMU], cwd=top, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.size, self.screen_at = size, screen_at
+        self.p = subprocess.Popen([EMU, *args], cwd=top, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.win = wait_for(self.find_window)
 
     def find_window(self):
@@ -155,7 +156,7 @@ class Emu:
         wins = [int(w) for w in out.split()]
         for w in wins:
             geo = xdotool("getwindowgeometry", str(w))
-            if "576x240" in geo:
+            if self.size in geo:
                 return w
         return None
 
@@ -188,7 +189,7 @@ class Emu:
 
     def screen(self):
         g = grab(self.win)
-        return region(g, 0, 56, 256, 128) if g else None
+        return region(g, *self.screen_at) if g else None
 
     def wait_screen(self, rows, timeout=TIMEOUT):
         return wait_for(lambda: self.screen() == rows, timeout=timeout) is not None
@@ -215,24 +216,29 @@ def expected_screen(top, script):
 
 
 def main():
-    top = tempfile.mkdtemp(prefix="kxe2e.")
-    shutil.copytree(os.path.join(SRC, "filesystem"), os.path.join(top, "filesystem"))
-    try:
-        run_suite(top)
-    finally:
-        shutil.rmtree(top, ignore_errors=True)
+    for suite in (run_suite, run_zoom_shot_record):
+        top = tempfile.mkdtemp(prefix="kxe2e.")
+        shutil.copytree(os.path.join(SRC, "filesystem"), os.path.join(top, "filesystem"))
+        try:
+            suite(top)
+        finally:
+            shutil.rmtree(top, ignore_errors=True)
     print(f"{passed} passed, {len(failures)} failed")
     sys.exit(1 if failures else 0)
 
 
-def golden_2x(name):
-    """A 1:1 golden screen of tests/scripts/golden, enlarged twice as the window shows it."""
+def golden_n(name, n):
+    """A 1:1 golden screen of tests/scripts/golden, enlarged n times as the window shows it."""
     w, h, rows = read_png(os.path.join(SRC, "tests", "scripts", "golden", name))
     out = []
     for row in rows:
-        wide = b"".join(row[x * 3:x * 3 + 3] * 2 for x in range(w))
-        out += [wide, wide]
+        wide = b"".join(row[x * 3:x * 3 + 3] * n for x in range(w))
+        out += [wide] * n
     return out
+
+
+def golden_2x(name):
+    return golden_n(name, 2)
 
 
 def menu_walk(emu):
@@ -390,6 +396,62 @@ def run_suite(top):
     check("Save & Exit at the USB screen ends with status 0", rc == 0, f"(status {rc})")
     check("Save & Exit at the USB screen writes no files", os.listdir(empty) == [], str(os.listdir(empty)))
     emu.kill()
+
+
+def run_zoom_shot_record(top):
+    """--zoom 3 and --record together: the larger window shows the same screen; F12 writes the screen as
+    PNGs; the recorded session, replayed by kestrelix-run, comes to the screen F12 wrote."""
+    start = os.path.join(top, "start")          # the file system as the session found it, for the replay
+    shutil.copytree(os.path.join(top, "filesystem"), os.path.join(start, "filesystem"))
+    exp = expected_screen(top, "wait 8000\nshot SHOT 3\n")
+    emu = Emu(top, ["--zoom", "3", "--record", "session.kxr"], size="704x240", screen_at=(0, 24, 384, 192))
+    check("--zoom 3 gives a 704 x 240 window", emu.win is not None)
+    if emu.win is None:
+        emu.kill()
+        return
+    check("--zoom 3 shows the headless screen enlarged three times", emu.wait_screen(exp[2], timeout=30))
+
+    # A session: stick steps, a switch, into the main menu, a row down and back up.
+    for key in ("e", "e", "x"):
+        emu.key(key)
+    emu.press("Return")
+    menu = golden_n("main_menu_row1.png", 3)
+    check("the main menu opens in the zoomed window", emu.wait_screen(menu, timeout=30))
+    emu.press("Down")
+    wait_for(lambda: emu.screen() != menu, timeout=20)
+    emu.press("Up")
+    check("and comes back to its first row", emu.wait_screen(menu, timeout=30))
+    shot1, shotz = os.path.join(top, "kestrelix-001.png"), os.path.join(top, "kestrelix-001-x3.png")
+    emu.key("F12")
+    wrote = wait_for(lambda: os.path.exists(shot1) and os.path.exists(shotz), timeout=30)
+    check("F12 writes kestrelix-001.png and kestrelix-001-x3.png", wrote is not None, str(os.listdir(top)))
+    title = wait_for(lambda: "kestrelix-001.png" in xdotool("getwindowname", str(emu.win)), timeout=20)
+    check("the title names the screenshot", title is not None, xdotool("getwindowname", str(emu.win)))
+    if wrote:
+        # Written whole before the title changes: read once the title shows it.
+        golden = read_png(os.path.join(SRC, "tests", "scripts", "golden", "main_menu_row1.png"))
+        check("F12's 1:1 PNG equals the headless shot", read_png(shot1) == golden)
+        check("F12's zoomed PNG is the window's screen", read_png(shotz) == (384, 192, menu))
+    emu.key("apostrophe")
+    rc = emu.wait_exit()
+    check("the recorded session ends with status 0", rc == 0, f"(status {rc})")
+    emu.kill()
+
+    script = open(os.path.join(top, "session.kxr")).read()
+    check("the recording holds the keys and buttons", all(w in script for w in
+          ("key e\n", "key x\n", "down Enter\n", "up Enter\n", "down Down\n", "key apostrophe\n")), script)
+    replay = os.path.join(top, "replay.png")
+    lines = script.split("\n")
+    at = next((i for i, l in enumerate(lines) if l.startswith("# F12")), None)
+    check("the recording notes the screenshot", at is not None, script)
+    if at is None or not wrote:
+        return
+    lines.insert(at + 1, "shot " + replay)
+    r = subprocess.run([RUN, "--root", start, "-"], input="\n".join(lines), text=True, capture_output=True,
+                       env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+    check("kestrelix-run replays the recording", r.returncode == 0, r.stderr)
+    if r.returncode == 0:
+        check("the replay comes to the screen F12 wrote (byte for byte)", read_png(replay) == read_png(shot1))
 
 
 def button_middle(img, x, y):

@@ -29,6 +29,8 @@
 #include "emu/emu.h"
 #include "emu/desktop/desktop.h"
 #include "emu/desktop/hostclock.h"
+#include "emu/desktop/joystick.h"
+#include "emu/desktop/record.h"
 
 #define PERIOD_US 5000                  // the timer's period: the mixer's
 #define START_DELAY_US 100000           // the first tick after start
@@ -433,6 +435,11 @@ void _usleep(u32 usec)
     usleep(usec);
 }
 
+u32 DESKTOP_ClockStartMs(void)
+{
+    return (u32)((first_us - START_DELAY_US) / 1000);
+}
+
 void DESKTOP_Exit(int status)
 {
     // The timer thread is stopped before anything is torn down: it may be calling the mixer (and the
@@ -443,7 +450,9 @@ void DESKTOP_Exit(int status)
         pthread_join(timer_thread, NULL);
         timer_started = 0;
     }
+    JOY_StopThread();
     write_tick_stats();
+    RECORD_Close();
     fflush(stdout);
     exit(status);
 }

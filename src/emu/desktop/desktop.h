@@ -5,6 +5,10 @@
 extern int image_ypos;                              // the screen widget's top edge in the window
 [[noreturn]] void DESKTOP_Exit(int status);         // stops the clock thread and ends the process
 
+#define DESKTOP_MAX_ZOOM 6
+void DESKTOP_SetZoom(int zoom);                     // before LCD_Init: the screen's enlargement, 1..6 (2 unless set)
+u32 DESKTOP_ClockStartMs(void);                     // returns the board clock (ms) when CLOCK_Init started it
+
 
 // The timer thread and the main thread's waits in the toolkit (clock.cpp).
 void DESKTOP_WaitIdle(double seconds);              // waits in the toolkit, the firmware left to the timer thread

@@ -7,29 +7,43 @@
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <stdarg.h>
+#include <atomic>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 #include "target.h"
 #include "misc.h"
 #include "emu/emu.h"
 #include "emu/desktop/desktop.h"
+#include "emu/desktop/joystick.h"
+#include "emu/desktop/record.h"
+#include "emu/headless/headless.h"
 #include "mixer/inputs.h"
 #include "mixer/mixer.h"
 #include "config/model.h"
 #include "config/tx.h"
 
-#define IMAGE_W (LCD_WIDTH * 2)
-#define IMAGE_H (LCD_HEIGHT * 2)
-#define WINDOW_W (IMAGE_W + 320)
-#define WINDOW_H (IMAGE_H > 240 ? IMAGE_H : 240)
+#define WINDOW_TITLE "Kestrelix Vezi 7V"
+#define READOUTS_W 320                  // the read-outs' part of the window, right of the screen
+#define READOUTS_H 240
 
+// The screen is enlarged zoom times (2 unless --zoom says otherwise); the read-outs keep their size
+// and move right of it, centred in height when the screen is the taller.
+static int zoom = 2;
+static int image_w, image_h, window_w, window_h;
 int image_ypos;
-static u8 scaled[IMAGE_H * IMAGE_W * 3];
+static u8 scaled[LCD_HEIGHT * DESKTOP_MAX_ZOOM * LCD_WIDTH * DESKTOP_MAX_ZOOM * 3];
+static char start_dir[4096];            // the directory the emulator started in: screenshots go there
+
+void DESKTOP_SetZoom(int z)
+{
+    zoom = z < 1 ? 1 : z > DESKTOP_MAX_ZOOM ? DESKTOP_MAX_ZOOM : z;
+}
 
 class mywin : public Fl_Window {
 public:
-    mywin(int w, int h) : Fl_Window(w, h, "Kestrelix Vezi 7V") {}
+    mywin(int w, int h) : Fl_Window(w, h, WINDOW_TITLE) {}
     int handle(int event) override;
     int handle_input(int event);
 };
@@ -65,9 +79,9 @@ static char chan_labels[12][16];
 
 static void pixel_mult(void)
 {
-    for (int y = 0; y < IMAGE_H; y++)
-        for (int x = 0; x < IMAGE_W; x++)
-            memcpy(&scaled[(y * IMAGE_W + x) * 3], &gui.image[((y / 2) * LCD_WIDTH + x / 2) * 3], 3);
+    for (int y = 0; y < image_h; y++)
+        for (int x = 0; x < image_w; x++)
+            memcpy(&scaled[(y * image_w + x) * 3], &gui.image[((y / zoom) * LCD_WIDTH + x / zoom) * 3], 3);
 }
 
 void image_box::draw()
@@ -92,15 +106,24 @@ int mywin::handle(int event)
     return r;
 }
 
+static volatile int shot_requested;
+
 int mywin::handle_input(int event)
 {
     switch (event) {
     case FL_KEYDOWN:
+        if (Fl::event_key() == FL_F + 12) {
+            // Taken where the main loop stands between two passes, so never of a half-drawn screen.
+            shot_requested = 1;
+            return 1;
+        }
         redraw();
-        EMU_KeyDown(key_text(), Fl::event_key(), Fl::event_state(FL_SHIFT) != 0);
+        RECORD_KeyDown(key_text(), Fl::event_key(), Fl::event_state(FL_SHIFT) != 0);
         return 1;
     case FL_KEYUP:
-        EMU_KeyUp(key_text(), Fl::event_key(), Fl::event_state(FL_SHIFT) != 0);
+        if (Fl::event_key() == FL_F + 12)
+            return 1;
+        RECORD_KeyUp(key_text(), Fl::event_key(), Fl::event_state(FL_SHIFT) != 0);
         return 1;
     case FL_PUSH:
     case FL_DRAG:
@@ -166,7 +189,7 @@ static void ask_close(void)
     int choice = fl_choice_n(" ", "Cancel", save, "Exit");
     close_requested = 0;
     if (choice == 1)
-        gui.powerdown = 1;
+        RECORD_KeyDown('\'', '\'', 0);     // the power switch, as the power key (and so recorded)
     else if (choice == 2)
         DESKTOP_Exit(0);
 }
@@ -181,6 +204,84 @@ static void toolkit_fatal(const char *format, ...)
     va_end(ap);
     fputc('\n', stderr);
     DESKTOP_Exit(1);
+}
+
+// ---- Screenshots (F12) ----
+
+static char title[200];
+static int shot_number;                 // the last number used
+
+static void restore_title(void *data)
+{
+    (void)data;
+    main_window->label(WINDOW_TITLE);
+}
+
+static void show_in_title(const char *text)
+{
+    snprintf(title, sizeof(title), "%s: %s", WINDOW_TITLE, text);
+    main_window->label(title);
+    Fl::remove_timeout(restore_title);
+    Fl::add_timeout(4.0, restore_title);
+}
+
+static int exists(const char *path)
+{
+    FILE *f = fopen(path, "rb");
+    if (f)
+        fclose(f);
+    return f != NULL;
+}
+
+// Writes the screen to the start directory as kestrelix-NNN.png (1:1) and, at a zoom other than 1,
+// kestrelix-NNN-xZ.png as the window shows it; NNN is the first number whose files do not exist yet.
+static void take_shot(void)
+{
+    shot_requested = 0;
+    char name[64], zname[64], path[4096 + 64], zpath[4096 + 64];
+    for (;;) {
+        shot_number++;
+        snprintf(name, sizeof(name), "kestrelix-%03d.png", shot_number);
+        snprintf(zname, sizeof(zname), "kestrelix-%03d-x%d.png", shot_number, zoom);
+        snprintf(path, sizeof(path), "%s/%s", start_dir, name);
+        snprintf(zpath, sizeof(zpath), "%s/%s", start_dir, zname);
+        if (!exists(path) && !exists(zpath))
+            break;
+    }
+    char text[160];
+    if (!HEADLESS_WriteScreenPng(path, 1) || (zoom != 1 && !HEADLESS_WriteScreenPng(zpath, zoom))) {
+        fprintf(stderr, "kestrelix-emu: cannot write %s\n", zoom != 1 ? zpath : path);
+        snprintf(text, sizeof(text), "cannot write %s", name);
+    } else if (zoom != 1) {
+        snprintf(text, sizeof(text), "%s, %s", name, zname);
+    } else {
+        snprintf(text, sizeof(text), "%s", name);
+    }
+    show_in_title(text);
+    char note[200];
+    snprintf(note, sizeof(note), "F12: %s", text);
+    RECORD_Comment(note);
+}
+
+// ---- The joystick: read on its own thread, applied here, on the main thread, as the keys are ----
+
+static std::atomic<int> joystick_pending;
+static char joystick_map[4096 + 64];
+
+static void joystick_apply(void *data)
+{
+    (void)data;
+    joystick_pending = 0;
+    int entered = DESKTOP_EnterFirmware();
+    JOY_Apply();
+    DESKTOP_LeaveFirmware(entered);
+}
+
+// On the reader thread: one wake-up of the main thread until it has applied what is there.
+static void joystick_notify(void)
+{
+    if (!joystick_pending.exchange(1))
+        Fl::awake(joystick_apply, NULL);
 }
 
 static volatile int toolkit_threads;
@@ -205,9 +306,16 @@ void LCD_Init(void)
     Fl::lock();
     toolkit_threads = 1;
     Fl::visual(FL_RGB);
-    main_window = new mywin(WINDOW_W, WINDOW_H);
-    image_ypos = (WINDOW_H - IMAGE_H) / 2;
-    screen_box = new image_box(0, image_ypos, IMAGE_W, IMAGE_H);
+    if (!getcwd(start_dir, sizeof(start_dir)))
+        strlcpy(start_dir, ".", sizeof(start_dir));
+    image_w = LCD_WIDTH * zoom;
+    image_h = LCD_HEIGHT * zoom;
+    window_w = image_w + READOUTS_W;
+    window_h = image_h > READOUTS_H ? image_h : READOUTS_H;
+    int dx = image_w - LCD_WIDTH * 2, dy = (window_h - READOUTS_H) / 2;
+    main_window = new mywin(window_w, window_h);
+    image_ypos = (window_h - image_h) / 2;
+    screen_box = new image_box(0, image_ypos, image_w, image_h);
     EMU_ResetState();
     LCD_Clear(0);
     for (int i = 0; i < NUM_INPUTS; i++) {
@@ -216,16 +324,16 @@ void LCD_Init(void)
             strlcpy(input_labels[i], EMU_StickName(input), sizeof(input_labels[i]));
         else
             INPUT_SourceName(input_labels[i], input);
-        int x = input <= 7 ? 346 : 486;
-        int y = 5 + 20 * (input <= 7 ? input - 1 : input - 8);
+        int x = dx + (input <= 7 ? 346 : 486);
+        int y = dy + 5 + 20 * (input <= 7 ? input - 1 : input - 8);
         input_out[i] = new readout(x, y, 60, 15, input_labels[i]);
         input_out[i]->textsize(10);
         input_out[i]->labelsize(10);
     }
     for (int i = 0; i < 12; i++) {
         snprintf(chan_labels[i], sizeof(chan_labels[i]), "Ch%d", i + 1);
-        int x = i < 4 ? 306 : i < 8 ? 406 : 516;
-        chan_out[i] = new readout(x, 155 + 20 * (i % 4), 50, 15, chan_labels[i]);
+        int x = dx + (i < 4 ? 306 : i < 8 ? 406 : 516);
+        chan_out[i] = new readout(x, dy + 155 + 20 * (i % 4), 50, 15, chan_labels[i]);
         chan_out[i]->textsize(10);
         chan_out[i]->labelsize(10);
     }
@@ -234,6 +342,9 @@ void LCD_Init(void)
     main_window->callback(close_window);
     Fl::add_check(update_channels, NULL);
     Fl::check();
+    RECORD_Start(DESKTOP_ClockStartMs());
+    snprintf(joystick_map, sizeof(joystick_map), "%s/filesystem/vezi7v/joystick.ini", start_dir);
+    JOY_StartThread(joystick_map, joystick_notify);
     gui.first_tick = 1;
 }
 
@@ -253,6 +364,8 @@ void EMUBOARD_Repaint(void)
 int PWR_CheckPowerSwitch(void)
 {
     Fl::check();
+    if (shot_requested)
+        take_shot();
     if (close_requested && !gui.powerdown)
         ask_close();
     return gui.powerdown;
@@ -261,6 +374,8 @@ int PWR_CheckPowerSwitch(void)
 void PWR_Sleep(void)
 {
     DESKTOP_WaitIdle(0.1);
+    if (shot_requested)
+        take_shot();
 }
 
 void PWR_Shutdown(void)

@@ -35,6 +35,7 @@ enum CmdKind { C_WAIT, C_DOWN, C_UP, C_KEY, C_SHOT, C_EXPECT_SHOT, C_PRINT_INPUT
                C_SETTLE,
                C_PRINT_WIRED,
                C_RESTART,
+               C_STICK,
 };
 
 struct Cmd {
@@ -251,6 +252,16 @@ bool parse_script(const std::string &script, std::vector<Cmd> *cmds, FILE *err)
                 return bad("usage: restart");
             c.kind = C_RESTART;
             cmds->push_back(c);
+        } else if (op == "stick") {
+            // A joystick's move: any value of the channel scale, on an axis named as in the window.
+            c.a = 0;
+            for (int i = 1; t.size() == 3 && i <= NUM_STICKS; i++)
+                if (squash(EMU_StickName(i)) == squash(t[1]))
+                    c.a = i;
+            if (!c.a || !parse_long(t[2], &c.b) || c.b < -10000 || c.b > 10000)
+                return bad("usage: stick AXIS VALUE (AXIS RIGHT_H, LEFT_V, RIGHT_V or LEFT_H, VALUE -10000 to 10000)");
+            c.kind = C_STICK;
+            cmds->push_back(c);
         } else if (op == "fontsheet") {
             if (t.size() != 1)
                 return bad("usage: fontsheet");
@@ -370,6 +381,9 @@ bool exec(const Cmd &c)
         // has saved and shut down, with the commands after this one.
         gui.powerdown = 1;
         R.restart = true;
+        break;
+    case C_STICK:
+        EMU_SetStick((int)c.a - 1, (s32)c.b);
         break;
     case C_BATTERY:
         HEADLESS_SetVoltage((u16)c.a);

@@ -1,0 +1,134 @@
+// The window's session recorder. Each line is written and flushed as it happens, so that a script
+// survives an emulator that is killed; the waits are board-clock milliseconds since the clock started,
+// which is where a kestrelix-run script's time starts too.
+#include <stdio.h>
+#include <stddef.h>
+#include <string.h>
+#include "target.h"
+#include "emu/emu.h"
+#include "emu/desktop/record.h"
+#include "mixer/buttons.h"
+#include "mixer/inputs.h"
+#include "config/model.h"
+
+static FILE *script;
+static u32 zero_ms;                      // the board clock at time zero
+static u32 written_ms;                   // time of the last line, from zero
+
+int RECORD_Open(const char *path)
+{
+    script = fopen(path, "w");
+    if (!script)
+        return 0;
+    fprintf(script, "# A session of the kestrelix-emu window; replay it with: kestrelix-run FILE\n");
+    fflush(script);
+    written_ms = 0;
+    return 1;
+}
+
+void RECORD_Start(u32 clock_ms) { zero_ms = clock_ms; }
+
+int RECORD_Active(void) { return script != NULL; }
+
+// Writes the wait from the last line to now, then the line.
+static void line(const char *fmt, const char *a, long b = 0)
+{
+    if (!script)
+        return;
+    u32 now = CLOCK_getms() - zero_ms;
+    if ((s32)(now - written_ms) > 0) {
+        fprintf(script, "wait %u\n", (unsigned)(now - written_ms));
+        written_ms = now;
+    }
+    fprintf(script, fmt, a, b);
+    fputc('\n', script);
+    fflush(script);
+}
+
+static void record_buttons(u32 before, u32 after)
+{
+    for (int bit = 0; bit < 32; bit++) {
+        u32 m = 1u << bit;
+        if ((before ^ after) & m)
+            line(after & m ? "down %s" : "up %s", INPUT_ButtonName((unsigned)bit + 1));
+    }
+}
+
+// The name kestrelix-run's key command knows a key by (what EMU_KeysymFromName reads), or NULL.
+static const char *key_name(int text, int code)
+{
+    static char letter[2];
+    if (text == '\'' || code == '\'')
+        return "apostrophe";
+    if (text == '\\' || code == '\\')
+        return "backslash";
+    if (code == ';')
+        return "semicolon";
+    if (code == ',')
+        return "comma";
+    if (code >= 'a' && code <= 'z') {
+        letter[0] = (char)code;
+        return letter;
+    }
+    return NULL;
+}
+
+void RECORD_KeyDown(int text, int code, int shift)
+{
+    EmuGui before;
+    memcpy(&before, &gui, offsetof(EmuGui, image));
+    s32 values[EMU_NUM_ANALOG];
+    memcpy(values, gui.stick_value, sizeof(values));
+    EMU_KeyDown(text, code, shift);
+    if (!script)
+        return;
+    record_buttons(before.buttons, gui.buttons);
+    int moved = memcmp(before.analog, gui.analog, sizeof(gui.analog)) != 0 ||
+                memcmp(values, gui.stick_value, sizeof(values)) != 0 ||
+                memcmp(before.switches, gui.switches, sizeof(gui.switches)) != 0 ||
+                before.powerdown != gui.powerdown;
+    const char *name = key_name(text, code);
+    if (moved && name)
+        line("key %s", name);
+}
+
+void RECORD_KeyUp(int text, int code, int shift)
+{
+    u32 before = gui.buttons;
+    EMU_KeyUp(text, code, shift);
+    record_buttons(before, gui.buttons);
+}
+
+void RECORD_Stick(int axis, s32 value)
+{
+    if (axis < 0 || axis >= NUM_STICKS)
+        return;
+    s32 old = EMU_ReadStick(axis);
+    EMU_SetStick(axis, value);
+    s32 now = EMU_ReadStick(axis);
+    if (now != old)
+        line("stick %s %ld", EMU_StickName(axis + 1), now);
+}
+
+void RECORD_Flip(int counter)
+{
+    static const char keys[] = {'x', 'z', 'c', 'v'};     // EMU_SW_HOLD .. EMU_SW_B
+    if (counter >= 0 && counter < (int)sizeof(keys))
+        RECORD_KeyDown(keys[counter], keys[counter], 0);
+}
+
+void RECORD_Comment(const char *text)
+{
+    line("# %s", text);
+}
+
+void RECORD_Close(void)
+{
+    if (!script)
+        return;
+    u32 now = CLOCK_getms() - zero_ms;
+    if ((s32)(now - written_ms) > 0)
+        fprintf(script, "wait %u\n", (unsigned)(now - written_ms));
+    fclose(script);
+    script = NULL;
+}
