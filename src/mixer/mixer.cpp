@@ -489,14 +489,24 @@ static int mixer_is_kept(const struct Mixer *m)
     return t != MIXERTEMPLATE_NONE && (t < MIXERTEMPLATE_CYC1 || t > MIXERTEMPLATE_CYC3);
 }
 
+// The list every edit of the mixers is built in, apart from Model.mixers and copied in at the end,
+// so that a run that preempts the edit sees either the old list or the new one. One list serves
+// every edit: they all run on the main loop, one at a time.
+static struct Mixer staged[NUM_MIXERS];
+// The beep latches move with their mixers.
+static u8 staged_latch[NUM_MIXERS];
+
+// Copies the staged list (its first n entries, the rest cleared) and its latches in.
+static void install_staged(int n)
+{
+    memset(&staged[n], 0, sizeof(staged[0]) * (NUM_MIXERS - n));
+    memset(&staged_latch[n], 0, NUM_MIXERS - n);
+    memcpy(Model.mixers, staged, sizeof(Model.mixers));
+    memcpy(beep_latch, staged_latch, sizeof(beep_latch));
+}
+
 int MIXER_SetMixers(const struct Mixer *mixers, int count)
 {
-    // Built apart and copied in at the end, so a run that preempts the edit sees either list.
-    static struct Mixer list[NUM_MIXERS];
-    static struct Mixer sorted[NUM_MIXERS];
-    // The beep latches move with their mixers.
-    static u8 list_latch[NUM_MIXERS];
-    static u8 sorted_latch[NUM_MIXERS];
     if (count < 0 || (count > 0 && !mixers))
         return 0;
     int dest = -1;
@@ -510,38 +520,66 @@ int MIXER_SetMixers(const struct Mixer *mixers, int count)
             return 0;
     }
 
+    // Sorted by destination as it is built: for each destination the kept mixers in their order,
+    // then the given ones in theirs. The check above leaves room for all of them.
     int n = 0;
-    for (unsigned i = 0; i < NUM_MIXERS; i++) {
-        const struct Mixer *m = &Model.mixers[i];
-        if (m->dest == dest || !mixer_is_kept(m))
-            continue;
-        list_latch[n] = beep_latch[i];
-        list[n++] = *m;
+    for (unsigned d = 0; d < NUM_CHANNELS; d++) {
+        for (unsigned i = 0; i < NUM_MIXERS; i++) {
+            const struct Mixer *m = &Model.mixers[i];
+            if (m->dest != d || m->dest == dest || !mixer_is_kept(m))
+                continue;
+            staged_latch[n] = beep_latch[i];
+            staged[n++] = *m;
+        }
+        for (int i = 0; i < count; i++) {
+            struct Mixer m = mixers[i];
+            if (m.dest != d)
+                continue;
+            if (m.src == 0 && m.curve.type == CURVE_FIXED)
+                m.src = 1;
+            if (m.src == 0)
+                continue;
+            if (Model.templates[m.dest] != MIXERTEMPLATE_COMPLEX)
+                m.flags |= MIXER_APPLY_TRIM;
+            staged_latch[n] = 0;
+            staged[n++] = m;
+        }
     }
-    for (int i = 0; i < count && n < NUM_MIXERS; i++) {
-        struct Mixer m = mixers[i];
-        if (m.src == 0 && m.curve.type == CURVE_FIXED)
-            m.src = 1;
-        if (m.src == 0 || m.dest >= NUM_CHANNELS)
-            continue;
-        if (Model.templates[m.dest] != MIXERTEMPLATE_COMPLEX)
-            m.flags |= MIXER_APPLY_TRIM;
-        list_latch[n] = 0;
-        list[n++] = m;
-    }
-
-    int k = 0;
-    for (unsigned d = 0; d < NUM_CHANNELS; d++)
-        for (int i = 0; i < n; i++)
-            if (list[i].dest == d) {
-                sorted_latch[k] = list_latch[i];
-                sorted[k++] = list[i];
-            }
-    memset(&sorted[k], 0, sizeof(sorted[0]) * (NUM_MIXERS - k));
-    memset(&sorted_latch[k], 0, NUM_MIXERS - k);
-    memcpy(Model.mixers, sorted, sizeof(Model.mixers));
-    memcpy(beep_latch, sorted_latch, sizeof(beep_latch));
+    install_staged(n);
     return 1;
+}
+
+void MIXER_ReorderChannels(const u8 *list)
+{
+    struct Limit limits[NUM_OUT_CHANNELS];
+    u8 templates[NUM_CHANNELS];
+    int n = 0;
+    for (unsigned j = 0; j < NUM_CHANNELS; j++) {
+        unsigned from = list[j] ? list[j] - 1u : j;
+        if (from >= NUM_CHANNELS)
+            from = j;
+        for (unsigned i = 0; i < NUM_MIXERS && Model.mixers[i].src && n < NUM_MIXERS; i++) {
+            if (Model.mixers[i].dest == from) {
+                // The latches stay with the slots here; the compaction below moves them.
+                staged_latch[n] = beep_latch[n];
+                staged[n] = Model.mixers[i];
+                staged[n++].dest = (u8)j;
+            }
+        }
+        if (j < NUM_OUT_CHANNELS) {
+            if (from < NUM_OUT_CHANNELS) {
+                limits[j] = Model.limits[from];
+            } else {
+                memset(&limits[j], 0, sizeof(limits[j]));
+                MIXER_SetDefaultLimit(&limits[j]);
+            }
+        }
+        templates[j] = Model.templates[from];
+    }
+    install_staged(n);
+    memcpy(Model.limits, limits, sizeof(Model.limits));
+    memcpy(Model.templates, templates, sizeof(Model.templates));
+    MIXER_SetMixers(NULL, 0);
 }
 
 void MIXER_InitMixer(struct Mixer *mixer, unsigned ch)
