@@ -59,6 +59,47 @@ static const struct BenchProtocol protocols[] = {
     {"AFHDS-2A", PROTOCOL_AFHDS2A, NULL, 14, 2},    // a receiver ID: data packets and receive windows
     {"DSM2", PROTOCOL_DSM2, NULL, 7, 1},        // one packet per 22 ms frame
     {"DSMX", PROTOCOL_DSMX, NULL, 12, 1},       // two packets per frame, 11 ms apart
+    {"WK2801", PROTOCOL_WK2801, NULL, 8, 8},    // past the three bind packets
+    {"WK2601", PROTOCOL_WK2601, NULL, 7, 8},
+    {"WK2401", PROTOCOL_WK2401, NULL, 4, 8},
+    {"J6Pro", PROTOCOL_J6PRO, NULL, 12, 2},     // data frames of four packets
+    {"WFLY", PROTOCOL_WFLY, NULL, 9, 2},        // data packets after the 50 ms start
+    // The nRF24L01 family: 3000 callbacks take every member past its binding.
+    {"V202", 22, NULL, 6, 3000},
+    {"SLT", 23, NULL, 13, 3000},
+    {"HiSky", 24, NULL, 6, 3000},
+    {"YD717", 25, NULL, 5, 3000},
+    {"SymaX", 26, NULL, 6, 3000},
+    {"CFlie", 27, NULL, 5, 3000},
+    {"H377", 28, NULL, 6, 3000},
+    {"HM830", 29, NULL, 5, 3000},
+    {"KN", 30, NULL, 11, 3000},
+    {"ESky150", 31, NULL, 4, 3000},
+    {"ESky", 32, NULL, 6, 3000},
+    {"BlueFly", 33, NULL, 6, 3000},
+    {"CX10", 34, NULL, 5, 3000},
+    {"CG023", 35, NULL, 9, 3000},
+    {"HonTai", 36, NULL, 11, 3000},
+    {"FY326", 37, NULL, 11, 3000},
+    {"Bayang", 38, NULL, 14, 3000},
+    {"H8-3D", 39, NULL, 11, 3000},
+    {"MJXq", 40, NULL, 12, 3000},
+    {"MT99XX", 41, NULL, 9, 3000},
+    {"ASSAN", 42, NULL, 8, 3000},
+    {"FQ777", 43, NULL, 10, 3000},
+    {"iNAV", 44, NULL, 16, 3000},
+    {"Q303", 45, NULL, 11, 3000},
+    {"GW008", 46, NULL, 6, 3000},
+    {"DM002", 47, NULL, 10, 3000},
+    {"Bugs3Mini", 48, NULL, 10, 3000},
+    {"E012", 49, NULL, 10, 3000},
+    {"E015", 50, NULL, 10, 3000},
+    {"NCC1701", 51, NULL, 5, 3000},
+    {"V911S", 52, NULL, 5, 3000},
+    {"GD00X", 53, NULL, 5, 3000},
+    {"LOLI", 54, NULL, 8, 3000},
+    {"E016H", 55, NULL, 8, 3000},
+    {"V761", 56, NULL, 5, 3000},
 };
 
 static void setup(const struct BenchProtocol *p)

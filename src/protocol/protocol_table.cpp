@@ -21,13 +21,13 @@ static const struct ProtocolInfo protocols[PROTOCOL_COUNT] = {
     //            name         module    map   max def handler
     /*  0 */ {"None",      M_NONE,   NULL,  16, 16, NULL},
     /*  1 */ {"DEVO",      M_CYRF,   EATRG, 12,  8, DEVO_Cmds},
-    /*  2 */ {"WK2801",    M_CYRF,   EATRG,  8,  8, NULL},  // WK2x01_Cmds
-    /*  3 */ {"WK2601",    M_CYRF,   EATRG,  7,  6, NULL},  // WK2x01_Cmds
-    /*  4 */ {"WK2401",    M_CYRF,   EATRG,  4,  4, NULL},  // WK2x01_Cmds
+    /*  2 */ {"WK2801",    M_CYRF,   EATRG,  8,  8, WK2x01_Cmds},
+    /*  3 */ {"WK2601",    M_CYRF,   EATRG,  7,  6, WK2x01_Cmds},
+    /*  4 */ {"WK2401",    M_CYRF,   EATRG,  4,  4, WK2x01_Cmds},
     /*  5 */ {"DSM2",      M_CYRF,   TAERG, 12,  7, DSM2_Cmds},
     /*  6 */ {"DSMX",      M_CYRF,   TAERG, 12,  7, DSM2_Cmds},
-    /*  7 */ {"J6Pro",     M_CYRF,   AETRG, 12,  6, NULL},  // J6PRO_Cmds
-    /*  8 */ {"WFLY",      M_CYRF,   AETRG,  9,  9, NULL},  // WFLY_Cmds
+    /*  7 */ {"J6Pro",     M_CYRF,   AETRG, 12,  6, J6PRO_Cmds},
+    /*  8 */ {"WFLY",      M_CYRF,   AETRG,  9,  9, WFLY_Cmds},
     /*  9 */ {"Flysky",    M_A7105,  AETRG, 12,  8, FLYSKY_Cmds},
     /* 10 */ {"AFHDS-2A",  M_A7105,  AETRG, 14,  8, AFHDS2A_Cmds},
     /* 11 */ {"Hubsan4",   M_A7105,  AETRG, 13, 13, NULL},  // HUBSAN_Cmds
@@ -41,41 +41,41 @@ static const struct ProtocolInfo protocols[PROTOCOL_COUNT] = {
     /* 19 */ {"Corona",    M_CC2500, AETRG,  8,  8, NULL},  // Corona_Cmds
     /* 20 */ {"Hitec",     M_CC2500, AETRG,  8,  8, NULL},  // Hitec_Cmds
     /* 21 */ {"E010",      M_CC2500, AETRG,  8,  8, NULL},  // E010_Cmds
-    /* 22 */ {"V202",      M_NRF,    AETRG, 12,  6, NULL},  // V202_Cmds
-    /* 23 */ {"SLT",       M_NRF,    AETRG, 13, 13, NULL},  // SLT_Cmds
-    /* 24 */ {"HiSky",     M_NRF,    AETRG,  7,  6, NULL},  // HiSky_Cmds
-    /* 25 */ {"YD717",     M_NRF,    AETRG,  9,  5, NULL},  // YD717_Cmds
-    /* 26 */ {"SymaX",     M_NRF,    AETRG,  9,  6, NULL},  // SYMAX_Cmds
-    /* 27 */ {"CFlie",     M_NRF,    AETRG, 12,  5, NULL},  // CFlie_Cmds
-    /* 28 */ {"H377",      M_NRF,    AETRG,  6,  6, NULL},  // H377_Cmds
-    /* 29 */ {"HM830",     M_NRF,    TAERG,  5,  5, NULL},  // HM830_Cmds
-    /* 30 */ {"KN",        M_NRF,    TAERG, 11, 11, NULL},  // KN_Cmds
-    /* 31 */ {"ESky150",   M_NRF,    TAERG,  7,  4, NULL},  // ESKY150_Cmds
-    /* 32 */ {"ESky",      M_NRF,    AETRG,  6,  6, NULL},  // ESKY_Cmds
-    /* 33 */ {"BlueFly",   M_NRF,    AETRG,  6,  6, NULL},  // BlueFly_Cmds
-    /* 34 */ {"CX10",      M_NRF,    AETRG, 12,  5, NULL},  // CX10_Cmds
-    /* 35 */ {"CG023",     M_NRF,    AETRG,  9,  9, NULL},  // CG023_Cmds
-    /* 36 */ {"HonTai",    M_NRF,    AETRG, 11, 11, NULL},  // HonTai_Cmds
-    /* 37 */ {"FY326",     M_NRF,    AETRG, 11, 11, NULL},  // FY326_Cmds
-    /* 38 */ {"Bayang",    M_NRF,    AETRG, 14, 14, NULL},  // Bayang_Cmds
-    /* 39 */ {"H8-3D",     M_NRF,    AETRG, 11, 11, NULL},  // H8_3D_Cmds
-    /* 40 */ {"MJXq",      M_NRF,    AETRG, 12, 12, NULL},  // MJXq_Cmds
-    /* 41 */ {"MT99XX",    M_NRF,    AETRG,  9,  9, NULL},  // MT99XX_Cmds
-    /* 42 */ {"ASSAN",     M_NRF,    AETRG,  8,  8, NULL},  // ASSAN_Cmds
-    /* 43 */ {"FQ777",     M_NRF,    AETRG, 10, 10, NULL},  // FQ777_Cmds
-    /* 44 */ {"iNAV",      M_NRF,    AETRG, 16, 16, NULL},  // INAV_Cmds
-    /* 45 */ {"Q303",      M_NRF,    AETRG, 11, 11, NULL},  // Q303_Cmds
-    /* 46 */ {"GW008",     M_NRF,    AETRG,  6,  6, NULL},  // GW008_Cmds
-    /* 47 */ {"DM002",     M_NRF,    AETRG, 10, 10, NULL},  // DM002_Cmds
-    /* 48 */ {"Bugs3Mini", M_NRF,    AETRG, 10, 10, NULL},  // BUGS3MINI_Cmds
-    /* 49 */ {"E012",      M_NRF,    AETRG, 10, 10, NULL},  // E012_Cmds
-    /* 50 */ {"E015",      M_NRF,    AETRG, 10, 10, NULL},  // E015_Cmds
-    /* 51 */ {"NCC1701",   M_NRF,    AETRG,  5,  5, NULL},  // NCC1701_Cmds
-    /* 52 */ {"V911S",     M_NRF,    AETRG,  5,  5, NULL},  // V911S_Cmds
-    /* 53 */ {"GD00X",     M_NRF,    AETRG,  5,  5, NULL},  // GD00X_Cmds
-    /* 54 */ {"LOLI",      M_NRF,    AETRG,  8,  8, NULL},  // LOLI_Cmds
-    /* 55 */ {"E016H",     M_NRF,    AETRG,  8,  8, NULL},  // E016H_Cmds
-    /* 56 */ {"V761",      M_NRF,    AETRG,  5,  5, NULL},  // V761_Cmds
+    /* 22 */ {"V202",      M_NRF,    AETRG, 12,  6, V202_Cmds},
+    /* 23 */ {"SLT",       M_NRF,    AETRG, 13, 13, SLT_Cmds},
+    /* 24 */ {"HiSky",     M_NRF,    AETRG,  7,  6, HiSky_Cmds},
+    /* 25 */ {"YD717",     M_NRF,    AETRG,  9,  5, YD717_Cmds},
+    /* 26 */ {"SymaX",     M_NRF,    AETRG,  9,  6, SYMAX_Cmds},
+    /* 27 */ {"CFlie",     M_NRF,    AETRG, 12,  5, CFlie_Cmds},
+    /* 28 */ {"H377",      M_NRF,    AETRG,  6,  6, H377_Cmds},
+    /* 29 */ {"HM830",     M_NRF,    TAERG,  5,  5, HM830_Cmds},
+    /* 30 */ {"KN",        M_NRF,    TAERG, 11, 11, KN_Cmds},
+    /* 31 */ {"ESky150",   M_NRF,    TAERG,  7,  4, ESKY150_Cmds},
+    /* 32 */ {"ESky",      M_NRF,    AETRG,  6,  6, ESKY_Cmds},
+    /* 33 */ {"BlueFly",   M_NRF,    AETRG,  6,  6, BlueFly_Cmds},
+    /* 34 */ {"CX10",      M_NRF,    AETRG, 12,  5, CX10_Cmds},
+    /* 35 */ {"CG023",     M_NRF,    AETRG,  9,  9, CG023_Cmds},
+    /* 36 */ {"HonTai",    M_NRF,    AETRG, 11, 11, HonTai_Cmds},
+    /* 37 */ {"FY326",     M_NRF,    AETRG, 11, 11, FY326_Cmds},
+    /* 38 */ {"Bayang",    M_NRF,    AETRG, 14, 14, Bayang_Cmds},
+    /* 39 */ {"H8-3D",     M_NRF,    AETRG, 11, 11, H8_3D_Cmds},
+    /* 40 */ {"MJXq",      M_NRF,    AETRG, 12, 12, MJXq_Cmds},
+    /* 41 */ {"MT99XX",    M_NRF,    AETRG,  9,  9, MT99XX_Cmds},
+    /* 42 */ {"ASSAN",     M_NRF,    AETRG,  8,  8, ASSAN_Cmds},
+    /* 43 */ {"FQ777",     M_NRF,    AETRG, 10, 10, FQ777_Cmds},
+    /* 44 */ {"iNAV",      M_NRF,    AETRG, 16, 16, INAV_Cmds},
+    /* 45 */ {"Q303",      M_NRF,    AETRG, 11, 11, Q303_Cmds},
+    /* 46 */ {"GW008",     M_NRF,    AETRG,  6,  6, GW008_Cmds},
+    /* 47 */ {"DM002",     M_NRF,    AETRG, 10, 10, DM002_Cmds},
+    /* 48 */ {"Bugs3Mini", M_NRF,    AETRG, 10, 10, BUGS3MINI_Cmds},
+    /* 49 */ {"E012",      M_NRF,    AETRG, 10, 10, E012_Cmds},
+    /* 50 */ {"E015",      M_NRF,    AETRG, 10, 10, E015_Cmds},
+    /* 51 */ {"NCC1701",   M_NRF,    AETRG,  5,  5, NCC1701_Cmds},
+    /* 52 */ {"V911S",     M_NRF,    AETRG,  5,  5, V911S_Cmds},
+    /* 53 */ {"GD00X",     M_NRF,    AETRG,  5,  5, GD00X_Cmds},
+    /* 54 */ {"LOLI",      M_NRF,    AETRG,  8,  8, LOLI_Cmds},
+    /* 55 */ {"E016H",     M_NRF,    AETRG,  8,  8, E016H_Cmds},
+    /* 56 */ {"V761",      M_NRF,    AETRG,  5,  5, V761_Cmds},
     /* 57 */ {"PPM",       M_NONE,   NULL,  16,  6, PPMOUT_Cmds},
     /* 58 */ {"USBHID",    M_NONE,   NULL,  12,  6, USBHID_Cmds},
 };

@@ -21,8 +21,25 @@ u8 bit_reverse(u8 b)
     return b;
 }
 
+// The CRC-16 (polynomial 0x1021) of each byte value, so whole bytes cost one lookup, not eight steps.
+struct Crc16Table {
+    u16 v[256];
+    constexpr Crc16Table() : v()
+    {
+        for (int i = 0; i < 256; i++) {
+            u16 crc = (u16)(i << 8);
+            for (int b = 0; b < 8; b++)
+                crc = (crc & 0x8000) ? (u16)((crc << 1) ^ 0x1021) : (u16)(crc << 1);
+            v[i] = crc;
+        }
+    }
+};
+static constexpr Crc16Table crc16_table;
+
 u16 crc16_update(u16 crc, u8 byte, u8 bits)
 {
+    if (bits == 8)
+        return (u16)((crc << 8) ^ crc16_table.v[((crc >> 8) ^ byte) & 0xFF]);
     crc ^= (u16)(byte << 8);
     while (bits--)
         crc = (crc & 0x8000) ? (u16)((crc << 1) ^ 0x1021) : (u16)(crc << 1);

@@ -1,0 +1,281 @@
+// WK2801, WK2601, WK2401, J6Pro and WFLY in virtual time through the radio capture: packets byte for
+// byte for a fixed ID and given channel values, channel use and timing. Expected values are worked
+// out here from the packet descriptions, the emulated chip's manufacturer number and the channels it
+// reports as quietest (every channel reads equally quiet: the lowest allowed, then by the spacing).
+#include <string.h>
+#include <numeric>
+#include "protocol/support/radio.h"
+#include "config/model.h"
+#include "config/tx.h"
+#include "mixer/mixer.h"
+#include "protocol/interface.h"
+#include "protocol/protocol.h"
+#include "emu/headless/headless.h"
+#include "target.h"
+
+namespace {
+
+const u8 mfg[6] = {0x4B, 0x58, 0x36, 0x39, 0x33, 0x36};
+
+class CyrfProto : public RadioTest {
+protected:
+    void SetUp() override
+    {
+        RadioTest::SetUp();
+        CONFIG_ClearModel();
+        PROTOCOL_Reset();
+        Model.tx_power = TXPOWER_10mW;
+        for (auto &c : Channels)
+            c = 0;
+        CLOCK_Init();
+        HEADLESS_Advance(100);
+    }
+    u32 start(unsigned proto, ProtoCmdFn cmds, enum ProtoCmds cmd = PROTO_CMD_INIT)
+    {
+        Model.protocol = proto;
+        u32 t = HEADLESS_NowUs();
+        cmds(cmd);
+        EMURADIO_TakePackets();
+        return t;
+    }
+    static std::vector<EmuRadioEvent> packets(u32 ms)
+    {
+        HEADLESS_Advance(ms);
+        return EMURADIO_TakePackets();
+    }
+    static void set_channels(std::initializer_list<s32> values)
+    {
+        int i = 0;
+        for (s32 v : values)
+            Channels[i++] = v;
+    }
+};
+
+// XOR and sum of bytes 0-13 from an initial value, as the WK packets end.
+void wk_check(std::vector<u8> &p, u8 init)
+{
+    u8 x = init, s = init;
+    for (int i = 0; i < 14; i++) {
+        x ^= p[i];
+        s = (u8)(s + p[i]);
+    }
+    p[14] = x;
+    p[15] = s;
+}
+
+} // namespace
+
+TEST_F(CyrfProto, Wk2801FixedIdDataPacketsBeaconAndHops)
+{
+    Model.fixed_id = 0x12345;                   // link ID 0x48C45: bits 8-17 move up two places
+    Model.num_channels = 8;
+    set_channels({-10000, 10000, 0, 2500, 0, -2500, 12000, -30000});
+    Model.limits[2].flags |= CH_FAILSAFE_EN;    // fail_map starts with channel 3
+    Model.limits[2].failsafe = -100;
+    u32 t0 = start(PROTOCOL_WK2801, WK2x01_Cmds);
+    EXPECT_EQ(0, PROTOCOL_Binding());           // a fixed ID: no bind phase
+    std::vector<EmuRadioEvent> got = packets(2 + 2800 * 9 / 1000);
+    ASSERT_GE(got.size(), 9u);
+
+    // Channel values ×400/10000: -400 (0x190), 400, 0, 100, 0, -100, 480, -1023 (limited).
+    std::vector<u8> want = {0x90, 0x90, 0x00, 0x64, 0, 0x00, 0x64, 0xE0, 0xFF, 0};
+    // Top two bits, channel 1 first: 01 01 00 00 | 00 00 01 11.
+    want[4] = 0x50;
+    want[9] = 0x07;
+    want.resize(16);
+    want[10] = 0x45;
+    want[11] = 0x8C;
+    want[12] = (0x4 << 4) | 0;                  // ID bits 16-19, packet number 0
+    want[13] = 0x01 | 0x20 | 0x80;              // channels 1, 6 and 8 are negative
+    wk_check(want, 0x25);
+    EXPECT_EQ(hex(want), hex(got[0].payload));
+
+    // States 1-7 send data, the eighth packet is a beacon. Its flag flips to 1 first, so it carries
+    // the second half of the failsafe map (channels 5-8), none of which has a value.
+    std::vector<u8> beacon(16, 0);
+    beacon[4] = 1 << 6;
+    beacon[6] = 4, beacon[7] = 8, beacon[8] = 12;
+    beacon[9] = 0x1B;                           // a fixed ID, not binding
+    beacon[10] = 0x45, beacon[11] = 0x8C, beacon[12] = (0x4 << 4) | 7;
+    wk_check(beacon, 0x1C);
+    EXPECT_EQ(hex(beacon), hex(got[7].payload));
+
+    for (int n = 0; n < 9; n++) {
+        EXPECT_EQ(t0 + 2800u * (n + 1), got[n].t_us) << n;
+        EXPECT_EQ(n < 4 ? 4 : n < 8 ? 8 : 12, got[n].channel) << n;
+    }
+}
+
+TEST_F(CyrfProto, Wk2801BeaconsAlternateTheFailsafeHalves)
+{
+    Model.fixed_id = 1;
+    Model.limits[4].flags |= CH_FAILSAFE_EN;    // map entry 4, in the second half
+    Model.limits[4].failsafe = 50;
+    start(PROTOCOL_WK2801, WK2x01_Cmds);
+    std::vector<EmuRadioEvent> got = packets(2 + 2800 * 16 / 1000);
+    ASSERT_GE(got.size(), 16u);
+    // last_beacon flips before each beacon: first 1 (second half), then 0.
+    EXPECT_EQ(0x01, got[7].payload[0]);
+    EXPECT_EQ(50 + 128, got[7].payload[1]);
+    EXPECT_EQ(0x00, got[15].payload[0]);
+}
+
+TEST_F(CyrfProto, Wk2801WithoutIdBindsThreePacketsFromTheChipsNumber)
+{
+    u32 id = ((u32)(4 ^ mfg[0] ^ mfg[3]) << 16 | (u32)(8 ^ mfg[1] ^ mfg[4]) << 8 | (u32)(12 ^ mfg[2] ^ mfg[5]));
+    start(PROTOCOL_WK2801, WK2x01_Cmds);
+    EXPECT_GT(PROTOCOL_Binding(), 8000);
+    std::vector<EmuRadioEvent> got = packets(2 + 2800 * 4 / 1000);
+    ASSERT_GE(got.size(), 4u);
+    for (int n = 0; n < 3; n++) {
+        std::vector<u8> want = {0xC5, 0x34, 4, 8, 0x60, 12, 0xFF, 0, 0, 0x32};
+        want.resize(16);
+        want[10] = (u8)id;
+        want[11] = (u8)(id >> 8);
+        want[12] = (u8)(((id >> 16) & 0x0F) << 4 | n);
+        want[13] = 0x00;
+        wk_check(want, 0x25);
+        EXPECT_EQ(hex(want), hex(got[n].payload)) << "bind packet " << n;
+    }
+    EXPECT_EQ(0, PROTOCOL_Binding());
+    std::vector<u8> data(got[3].payload);       // data from here on: the data packet's check bytes
+    wk_check(data, 0x25);
+    EXPECT_EQ(hex(data), hex(got[3].payload));
+}
+
+TEST_F(CyrfProto, Wk2401SticksAtTheEnds)
+{
+    Model.fixed_id = 0x100;                     // link ID 0x400, then bit 0
+    set_channels({10000, -10000, 0, 5000});
+    start(PROTOCOL_WK2401, WK2x01_Cmds);
+    std::vector<EmuRadioEvent> got = packets(2 + 2800 * 4 / 1000);
+    ASSERT_GE(got.size(), 4u);
+    const std::vector<u8> &p = got[3].payload;  // after the three bind packets
+    // +100 %: v = 2048, h = 512 limited to 511 with l = 0, sent as 1023 and 512 (bits 11 10).
+    EXPECT_EQ(0xFF, p[0]);
+    EXPECT_EQ(0x00, p[1]);
+    // -100 %: h = 511, l = 0: 512 - 511 = 1, 512 - 0 = 512 (bits 00 10).
+    EXPECT_EQ(0x01, p[2]);
+    EXPECT_EQ(0x00, p[3]);
+    // 0 %: 512 and 512 (10 10); +50 %: v = 1024, h = 256, l = 0: 768 and 512 (11 10).
+    EXPECT_EQ(0x00, p[5]);
+    EXPECT_EQ(0x00, p[7]);
+    EXPECT_EQ((0xE << 4) | 0x2, p[4]);          // channels 1, 2: 1110 0010
+    EXPECT_EQ((0xA << 4) | 0xE, p[9]);          // channels 3, 4: 1010 1110
+    EXPECT_EQ(((0x401 & 0x0E) | 0xE0), p[10]);
+    EXPECT_EQ(0xF0, p[13]);
+}
+
+TEST_F(CyrfProto, Wk2601BindsThenSendsItsExtraValues)
+{
+    Model.fixed_id = 7;
+    set_channels({0, 0, 0, 0, 5000, 0, 10000});
+    start(PROTOCOL_WK2601, WK2x01_Cmds);
+    std::vector<EmuRadioEvent> got = packets(2 + 2800 * 6 / 1000);
+    ASSERT_GE(got.size(), 6u);
+    for (int n = 0; n < 3; n++)
+        EXPECT_EQ(0xB9, got[n].payload[0]) << "bind packet " << n;
+    // The fourth packet has packet number 3, s = 0: A = channel 7 at 512 ± 512 = 1024 limited to
+    // 1023, B = 0; channel 5 above 0 sets bit 0 of byte 8.
+    const std::vector<u8> &p = got[3].payload;
+    EXPECT_EQ(0xFF, p[6]);
+    EXPECT_EQ(0x00, p[5]);
+    EXPECT_EQ(0x01, p[8]);
+    EXPECT_EQ((0 << 6) | (3 << 4) | 0x04 | 0, p[9]);
+    EXPECT_EQ(0xFF, p[13]);
+    // Packet number 4, s = 1 in "5+1": A = 512, B = 0.
+    EXPECT_EQ((0 << 6) | (2 << 4) | 0x04 | 1, got[4].payload[9]);
+    EXPECT_EQ(7, WK2x01_Cmds(PROTO_CMD_NUM_CHANNELS));
+    EXPECT_NE(0, WK2x01_Cmds(PROTO_CMD_GET_OPTIONS));
+    Model.protocol = PROTOCOL_WK2801;
+    EXPECT_EQ(0, WK2x01_Cmds(PROTO_CMD_GET_OPTIONS));
+    EXPECT_EQ(0, WK2x01_Cmds(PROTO_CMD_AUTOBIND_ENABLED));
+}
+
+TEST_F(CyrfProto, J6ProDataFramesOfFourPackets)
+{
+    Model.num_channels = 12;
+    set_channels({0, 10000, -10000, 5000});
+    u32 t0 = start(PROTOCOL_J6PRO, J6PRO_Cmds);
+    std::vector<EmuRadioEvent> got = packets(3 + (2400 + 24550 * 2) / 1000);
+    ASSERT_GE(got.size(), 8u);
+    std::vector<u8> want(16, 0xFF);
+    want[0] = 0xAA;
+    // 0 % is 512 (0x200), +100 % 1023 (limited), -100 % 0, +50 % 768 (0x300); channels 5-8 at 512.
+    const u16 v[8] = {512, 1023, 0, 768, 512, 512, 512, 512};
+    u32 upper = 0;
+    for (int c = 0; c < 8; c++) {
+        want[1 + c] = (u8)v[c];
+        upper |= (u32)(v[c] >> 8) << (2 * c);
+    }
+    want[13] = (u8)upper, want[14] = (u8)(upper >> 8), want[15] = (u8)(upper >> 16);
+    EXPECT_EQ(hex(want), hex(got[0].payload));
+    // The channel search gives 8, 13 and 18; the fourth packet goes out on the first again.
+    const u8 ch[4] = {8, 13, 18, 8};
+    const u32 at[8] = {2400, 5950, 9500, 13050, 26950, 30500, 34050, 37600};
+    for (int n = 0; n < 8; n++) {
+        EXPECT_EQ(ch[n % 4], got[n].channel) << n;
+        EXPECT_EQ(t0 + at[n], got[n].t_us) << n;
+    }
+}
+
+TEST_F(CyrfProto, J6ProBindHandshake)
+{
+    start(PROTOCOL_J6PRO, J6PRO_Cmds, PROTO_CMD_BIND);
+    EXPECT_EQ(-1, PROTOCOL_Binding());
+    std::vector<EmuRadioEvent> got = packets(3);
+    ASSERT_EQ(1u, got.size());
+    std::vector<u8> bind = {0x01, 0x01, 0x56};
+    bind.insert(bind.end(), mfg, mfg + 6);
+    EXPECT_EQ(hex(bind), hex(got[0].payload));
+    EXPECT_EQ(0x52, got[0].channel);
+    // The receiver answers on 0x53 with byte 0 = 3 and the transmitter's number in bytes 3-8.
+    std::vector<u8> reply(15, 0x11);
+    reply[0] = 0x03;
+    memcpy(&reply[3], mfg, 6);
+    ASSERT_EQ(1, EMURADIO_Receive(EMURADIO_CYRF6936, reply.data(), 15));
+    got = packets(35 + 2 + 6 * 5);
+    ASSERT_GE(got.size(), 6u);
+    reply[0] = 0x05;
+    for (int n = 0; n < 6; n++) {
+        EXPECT_EQ(hex(reply), hex(got[n].payload)) << "answer " << n;
+        EXPECT_EQ(0x54, got[n].channel);
+    }
+    packets(30);
+    EXPECT_EQ(0, PROTOCOL_Binding());
+}
+
+TEST_F(CyrfProto, WflyDataPacketsAndChannelList)
+{
+    Model.num_channels = 9;
+    set_channels({0, 10000, -10000});
+    u32 t0 = start(PROTOCOL_WFLY, WFLY_Cmds);
+    (void)t0;
+    std::vector<EmuRadioEvent> got = packets(50 + 11);
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ(t0 + 50000, got[0].t_us);
+    EXPECT_EQ(t0 + 50000 + 1330, got[1].t_us);          // after packet 1 of the round
+    EXPECT_EQ(t0 + 50000 + 1330 + 1555, got[2].t_us);
+    // Nine channels: 2 + 2 header bytes and 90 bits from bit 6 of byte 3: 15 bytes and the sum.
+    const std::vector<u8> &p = got[0].payload;
+    ASSERT_EQ(16u, p.size());
+    EXPECT_EQ(9 - 3, p[2]);
+    EXPECT_EQ(std::accumulate(p.begin(), p.begin() + 15, 0) & 0xFF, p[15]);
+    // Unpack the channels: 499 at 0 %, 499 + 348 and 499 - 348 at the ends.
+    auto channel = [&](int k) {
+        unsigned v = 0;
+        for (int b = 0; b < 10; b++) {
+            unsigned bit = 30 + 10 * k + b;
+            v |= ((p[bit / 8] >> (bit % 8)) & 1u) << b;
+        }
+        return v;
+    };
+    EXPECT_EQ(499u, channel(0));
+    EXPECT_EQ(847u, channel(1));
+    EXPECT_EQ(151u, channel(2));
+    EXPECT_EQ(499u, channel(8));
+    // The fourth packet carries the channel list instead: 10 bytes and the sum.
+    EXPECT_EQ(11u, got[2].payload.size());
+    EXPECT_EQ(0x70, got[2].payload[2]);
+    EXPECT_EQ(got[2].payload[6], got[2].payload[7]);    // the first hop channel twice
+}
