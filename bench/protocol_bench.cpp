@@ -100,6 +100,9 @@ static const struct BenchProtocol protocols[] = {
     {"LOLI", 54, NULL, 8, 3000},
     {"E016H", 55, NULL, 8, 3000},
     {"V761", 56, NULL, 5, 3000},
+    {"Frsky", PROTOCOL_FRSKY2WAY, NULL, 8, 5},      // past the start step's register set
+    {"Frsky-V8", PROTOCOL_FRSKY1WAY, NULL, 8, 0},
+    {"FrskyX", PROTOCOL_FRSKYX, NULL, 16, 4},
 };
 
 static void setup(const struct BenchProtocol *p)

@@ -14,8 +14,8 @@
 #include "misc.h"
 #include "target.h"
 
-// The SOP codes the receivers listen for; entry 0 is the bind configuration's.
-static const u8 sopcodes[10][8] = {
+// The SOP codes the receivers listen for; entry 0 is the bind configuration's. J6Pro uses them too.
+const u8 DEVO_sopcodes[DEVO_NUM_SOPCODES][8] = {
     {0x3C, 0x37, 0xCC, 0x91, 0xE2, 0xF8, 0xCC, 0x91},
     {0x9B, 0xC5, 0xA1, 0x0F, 0xAD, 0x39, 0xA2, 0x0F},
     {0xEF, 0x64, 0xB0, 0x2A, 0xD2, 0x8F, 0xB1, 0x2A},
@@ -284,7 +284,7 @@ static void cyrf_set_bound_sop_code(void)
         seed = 1;
     CYRF_SetTxRxMode(RF_MODE_TX);
     CYRF_ConfigCRCSeed((u16)((seed << 8) | seed));
-    CYRF_ConfigSOPCode(sopcodes[((u8)(cyrfmfg_id[0] * 4 + cyrfmfg_id[1] + cyrfmfg_id[2])) % 10]);
+    CYRF_ConfigSOPCode(DEVO_sopcodes[((u8)(cyrfmfg_id[0] * 4 + cyrfmfg_id[1] + cyrfmfg_id[2])) % 10]);
     CYRF_SetPower((u8)Model.tx_power);
 }
 
@@ -465,7 +465,7 @@ static void initialize(void)
     CYRF_GetMfgData(cyrfmfg_id);
     CYRF_SetTxRxMode(RF_MODE_TX);
     CYRF_ConfigCRCSeed(0x0000);
-    CYRF_ConfigSOPCode(sopcodes[0]);
+    CYRF_ConfigSOPCode(DEVO_sopcodes[0]);
     set_radio_channels();
     use_fixed_id = 0;
     failsafe_pkt = 0;

@@ -9,6 +9,8 @@
 
 // CYRF6936
 intptr_t DEVO_Cmds(enum ProtoCmds cmd);
+#define DEVO_NUM_SOPCODES 10
+extern const u8 DEVO_sopcodes[DEVO_NUM_SOPCODES][8];   // the DEVO receivers' SOP codes (J6Pro shares them)
 intptr_t WK2x01_Cmds(enum ProtoCmds cmd);       // WK2801, WK2601, WK2401
 intptr_t DSM2_Cmds(enum ProtoCmds cmd);         // DSM2, DSMX
 intptr_t J6PRO_Cmds(enum ProtoCmds cmd);

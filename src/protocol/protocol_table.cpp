@@ -33,9 +33,9 @@ static const struct ProtocolInfo protocols[PROTOCOL_COUNT] = {
     /* 11 */ {"Hubsan4",   M_A7105,  AETRG, 13, 13, NULL},  // HUBSAN_Cmds
     /* 12 */ {"Joysway",   M_A7105,  AETRG,  4,  4, NULL},  // JOYSWAY_Cmds
     /* 13 */ {"Bugs3",     M_A7105,  AETRG, 10, 10, NULL},  // BUGS3_Cmds
-    /* 14 */ {"Frsky",     M_CC2500, AETRG,  8,  8, NULL},  // FRSKY2WAY_Cmds
-    /* 15 */ {"Frsky-V8",  M_CC2500, AETRG,  8,  8, NULL},  // FRSKY1WAY_Cmds
-    /* 16 */ {"FrskyX",    M_CC2500, AETRG, 16,  8, NULL},  // FRSKYX_Cmds
+    /* 14 */ {"Frsky",     M_CC2500, AETRG,  8,  8, FRSKY2WAY_Cmds},
+    /* 15 */ {"Frsky-V8",  M_CC2500, AETRG,  8,  8, FRSKY1WAY_Cmds},
+    /* 16 */ {"FrskyX",    M_CC2500, AETRG, 16,  8, FRSKYX_Cmds},
     /* 17 */ {"Skyartec",  M_CC2500, AETRG,  7,  7, NULL},  // SKYARTEC_Cmds
     /* 18 */ {"S-FHSS",    M_CC2500, AETRG,  8,  8, NULL},  // SFHSS_Cmds
     /* 19 */ {"Corona",    M_CC2500, AETRG,  8,  8, NULL},  // Corona_Cmds

@@ -3,14 +3,16 @@
 # usage: run_e2e.sh KESTRELIX_EMU KESTRELIX_RUN SOURCE_DIR
 set -euo pipefail
 emu=$1 run=$2 src=$3
-for n in $(seq 90 140); do
-  [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || { disp=$n; break; }
-done
-Xvfb ":$disp" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number, so runs side by side never share one.
+dfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dfile" >/dev/null 2>&1 &
 xpid=$!
-trap 'kill $xpid 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-  [ -e /tmp/.X11-unix/X$disp ] && break
+trap 'kill $xpid 2>/dev/null || true; rm -f "$dfile"' EXIT
+disp=
+for _ in $(seq 1 200); do
+  disp=$(tr -dc '0-9' <"$dfile")
+  [ -n "$disp" ] && [ -e "/tmp/.X11-unix/X$disp" ] && break
   sleep 0.1
 done
+[ -n "$disp" ] || { echo "Xvfb did not start" >&2; exit 1; }
 DISPLAY=":$disp" python3 "$src/tests/e2e/e2e.py" "$emu" "$run" "$src"

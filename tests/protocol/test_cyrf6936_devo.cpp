@@ -408,3 +408,49 @@ TEST_F(Devo, DeinitStopsTheTimerAndAnOptionChangeRestarts)
     Model.proto_opts[0] = TELEM_X350;
     EXPECT_EQ(1, DEVO_Cmds(PROTO_CMD_GET_TELEMETRY_STATE));
 }
+
+TEST_F(Devo, TransmissionThatNeverCompletes)
+{
+    Model.fixed_id = 7;
+    // Transmit-only cycle: the packets go on, but without a finished transmission there is no hop.
+    Model.proto_opts[0] = TELEM_OFF;
+    ASSERT_EQ(1, EMURADIO_SetFault(EMURADIO_CYRF6936, EMURADIO_FAULT_TX_STUCK, 1));
+    start();
+    std::vector<EmuRadioEvent> got = packets(2 + 2400 * 9 / 1000);
+    ASSERT_GE(got.size(), 9u);
+    for (const EmuRadioEvent &p : got)
+        EXPECT_EQ(hops[0], p.channel);
+
+    // Telemetry cycle: the chip is reset and set up again after each packet, and stays on its channel.
+    HEADLESS_Reset();
+    CLOCK_Init();
+    HEADLESS_Advance(100);
+    ASSERT_EQ(1, EMURADIO_SetFault(EMURADIO_CYRF6936, EMURADIO_FAULT_TX_STUCK, 1));
+    Model.proto_opts[0] = TELEM_ON;
+    u32 t0 = start();
+    HEADLESS_Advance(2 + 2400 * 3 / 1000);
+    int resets = 0, sent = 0;
+    for (const EmuRadioEvent &e : EMURADIO_Events()) {
+        if (e.t_us <= t0)
+            continue;           // the start's own reset
+        resets += e.kind == EMURADIO_RESET;
+        sent += e.kind == EMURADIO_PACKET;
+    }
+    EXPECT_EQ(3, sent);
+    EXPECT_EQ(3, resets);
+    EXPECT_EQ(hops[0], EMURADIO_Register(EMURADIO_CYRF6936, 0x00));    // tuned back to its channel
+}
+
+TEST_F(Devo, TelemetryWithTheReceiveErrorFlagIsNotRead)
+{
+    const u32 id = 123456;
+    Model.fixed_id = id;
+    Model.proto_opts[0] = TELEM_ON;
+    memset(&Telemetry, 0, sizeof(Telemetry));
+    ASSERT_EQ(1, EMURADIO_SetFault(EMURADIO_CYRF6936, EMURADIO_FAULT_RX_ERROR, 1));
+    start();
+    std::vector<u8> p = telemetry_packet(0x30, {99, 0, 99, 0, 99}, id);
+    ASSERT_EQ(1, EMURADIO_Receive(EMURADIO_CYRF6936, p.data(), 16));
+    HEADLESS_Advance(5);
+    EXPECT_NE(99, Telemetry.value[TELEMID_DEVO_VOLT1]);
+}

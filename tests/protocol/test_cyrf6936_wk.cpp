@@ -210,6 +210,12 @@ TEST_F(CyrfProto, J6ProDataFramesOfFourPackets)
     }
     want[13] = (u8)upper, want[14] = (u8)(upper >> 8), want[15] = (u8)(upper >> 16);
     EXPECT_EQ(hex(want), hex(got[0].payload));
+    // SOP code (m0 + m1 + m2 + m3 - m5) mod 19 = 220 mod 19 = 11: DEVO's code 0 with its halves exchanged.
+    std::string sop;
+    for (const EmuRadioTransfer &t : EMURADIO_Transfers())
+        if (!t.out.empty() && t.out[0] == (0x22 | 0x80))
+            sop = hex(t.out).substr(2);
+    EXPECT_EQ("E2F8CC913C37CC91", sop);
     // The channel search gives 8, 13 and 18; the fourth packet goes out on the first again.
     const u8 ch[4] = {8, 13, 18, 8};
     const u32 at[8] = {2400, 5950, 9500, 13050, 26950, 30500, 34050, 37600};

@@ -141,4 +141,4 @@ int reg(u8 a)
 
 } // namespace
 
-const struct EmuChip emu_a7105 = {power_on, begin, xfer, read3wire, end, air, reg, FIFO};
+const struct EmuChip emu_a7105 = {power_on, begin, xfer, read3wire, end, air, reg, FIFO, NULL};

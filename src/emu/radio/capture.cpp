@@ -257,6 +257,9 @@ void EMURADIO_Reset(void)
     xfer_total = xfer_taken = xfer_flushed = 0;
     event_total = packets_taken = 0;
     memset(air, 0, sizeof(air));
+    for (int c = 0; c < EMURADIO_CHIPS; c++)
+        for (int f = EMURADIO_FAULT_TX_STUCK; f <= EMURADIO_FAULT_RX_ERROR; f++)
+            EMURADIO_SetFault(c, f, 0);
     power_on_all();
 }
 
@@ -293,6 +296,13 @@ std::vector<EmuRadioEvent> EMURADIO_TakePackets(void)
 int EMURADIO_MaxReceive(int chip)
 {
     return chip >= 0 && chip < EMURADIO_CHIPS ? chips[chip]->max_receive : 0;
+}
+
+int EMURADIO_SetFault(int chip, int fault, int on)
+{
+    if (chip < 0 || chip >= EMURADIO_CHIPS || !chips[chip]->fault)
+        return 0;
+    return chips[chip]->fault(fault, on);
 }
 
 int EMURADIO_Receive(int chip, const u8 *data, int length)

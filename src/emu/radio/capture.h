@@ -56,7 +56,13 @@ std::vector<EmuRadioEvent> EMURADIO_TakePackets(void);      // returns the packe
 // Puts a packet on the air for a chip; returns 1, or 0 for an unknown chip, a length outside
 // 1..EMURADIO_MaxReceive(chip) or a full queue.
 int EMURADIO_Receive(int chip, const u8 *data, int length);
-int EMURADIO_MaxReceive(int chip);  // returns the longest packet a chip takes (0 for an unknown chip)
+int EMURADIO_MaxReceive(int chip);
+// Faults for tests of a protocol's recovery, kept until EMURADIO_Reset: TX_STUCK, a transmission
+// that was started never reports complete (the transmit-go bit stays set); RX_ERROR, packets arrive
+// with the receive error flag. Returns 1, or 0 when the chip does not emulate the fault (only the
+// CYRF6936 does).
+enum EmuRadioFault { EMURADIO_FAULT_TX_STUCK = 0, EMURADIO_FAULT_RX_ERROR };
+int EMURADIO_SetFault(int chip, int fault, int on);  // returns the longest packet a chip takes (0 for an unknown chip)
 int EMURADIO_Register(int chip, u8 reg); // returns a register as the chip holds it, -1 when unknown
 const char *EMURADIO_ChipName(int chip);    // "CYRF6936", "A7105", "CC2500", "NRF24L01"; "" if unknown
 int EMURADIO_ChipByName(const char *name);  // chip of a name (any case); -1 if none

@@ -207,4 +207,4 @@ int reg(u8 a)
 
 } // namespace
 
-const struct EmuChip emu_cc2500 = {power_on, begin, xfer, read3wire, end, air, reg, FIFO - 2};
+const struct EmuChip emu_cc2500 = {power_on, begin, xfer, read3wire, end, air, reg, FIFO - 2, NULL};

@@ -11,6 +11,7 @@ struct EmuChip {
     void (*air)(void);              // a packet was put on the air for this chip
     int (*reg)(u8 reg);             // a register's value, -1 when there is none
     int max_receive;                // longest packet the chip takes from the air
+    int (*fault)(int fault, int on);// sets an EMURADIO_FAULT_ (NULL: none); 1 when the chip has it
 };
 extern const struct EmuChip emu_cyrf6936, emu_a7105, emu_cc2500, emu_nrf24l01;
 

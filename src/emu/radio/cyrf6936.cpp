@@ -36,6 +36,7 @@ struct State {
     u8 address, write, increment;
     int pos;                // byte position within a multi-byte register
 } s;
+u8 tx_stuck, rx_error;      // faults of the recovery tests; power-on keeps them
 
 void deliver(void)
 {
@@ -77,10 +78,10 @@ void write_reg(u8 a, u8 v)
         if (v & 0x80) {
             emuradio_packet(EMURADIO_CYRF6936, s.regs[CHANNEL], s.regs[TX_CFG] & 0x07, s.tx, s.tx_len, NULL, 0);
             s.tx_len = 0;
-            s.tx_done = 1;
+            s.tx_done = !tx_stuck;
             s.receiving = 0;
         }
-        s.regs[a] = v & 0x3F;
+        s.regs[a] = (u8)(v & (tx_stuck ? 0xBF : 0x3F));
         break;
     case RX_CTRL:
         s.regs[a] = v & 0x7F;
@@ -129,7 +130,8 @@ u8 read_reg(u8 a)
     switch (a) {
     case TX_IRQ_STATUS: return s.tx_done ? 0x02 : 0x00;        // TXC_IRQ
     case RX_CTRL: return (u8)(s.regs[a] | (s.receiving ? 0x80 : 0));
-    case RX_IRQ_STATUS: return s.rx_ready ? (u8)(0x02 | rx_levels()) : 0x00;  // RXC_IRQ, buffer levels
+    case RX_IRQ_STATUS:     // RXC_IRQ (with RXE_IRQ under the fault), buffer levels
+        return s.rx_ready ? (u8)(0x02 | (rx_error ? 0x01 : 0) | rx_levels()) : 0x00;
     case RX_STATUS: return s.rx_ready ? (u8)((s.regs[TX_CFG] >> 3) & 0x03) : 0x00;  // data mode, no errors
     case RX_COUNT: case RX_LENGTH: return s.rx_ready ? s.rx_len : 0;
     case RX_BUFFER: return s.rx_pos < s.rx_len ? s.rx[s.rx_pos++] : 0x00;
@@ -182,6 +184,17 @@ int reg(u8 a)
     return a < 0x40 ? s.regs[a] : -1;
 }
 
+int fault(int kind, int on)
+{
+    if (kind == EMURADIO_FAULT_TX_STUCK)
+        tx_stuck = (u8)(on != 0);
+    else if (kind == EMURADIO_FAULT_RX_ERROR)
+        rx_error = (u8)(on != 0);
+    else
+        return 0;
+    return 1;
+}
+
 } // namespace
 
-const struct EmuChip emu_cyrf6936 = {power_on, begin, xfer, read3wire, end, air, reg, BUF};
+const struct EmuChip emu_cyrf6936 = {power_on, begin, xfer, read3wire, end, air, reg, BUF, fault};

@@ -221,4 +221,4 @@ int reg(u8 r)
 
 } // namespace
 
-const struct EmuChip emu_nrf24l01 = {power_on, begin, xfer, read3wire, end, air, reg, WIDTH};
+const struct EmuChip emu_nrf24l01 = {power_on, begin, xfer, read3wire, end, air, reg, WIDTH, NULL};
