@@ -2,6 +2,7 @@
 // MIXER_CalcChannels runs in the 1 ms timer handler (every 5 ms): nothing here allocates, locks or
 // prints. The editing functions run on the main thread and may be preempted by a run at any point.
 #include <string.h>
+#include <atomic>
 #include "mixer/mixer.h"
 #include "mixer/inputs.h"
 #include "mixer/curves.h"
@@ -32,6 +33,19 @@ static u8 run_trim_src[NUM_TRIMS];
 // Run-time state: kept out of Model, so sounding a beep never makes the model look edited.
 static u8 beep_latch[NUM_MIXERS];
 static u8 outside_latch;
+
+// Edits of the mixer list work in place in Model.mixers. A run that preempts one would see a list
+// half made, so while an edit is under way the run leaves the mixer results of the previous run as
+// they are (the rest of the pipeline runs as usual) and the next run takes the finished list.
+static volatile u8 list_busy;
+
+// Keeps the compiler from moving the list's stores across the marks of an edit.
+static void list_mark(u8 busy)
+{
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    list_busy = busy;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
 
 static inline s32 clamp16(s32 v)
 {
@@ -312,7 +326,8 @@ void MIXER_CalcChannels(void)
 {
     MIXER_UpdateRawInputs();
     build_run_trims();
-    eval_mixers<true>(raw);
+    if (!list_busy)
+        eval_mixers<true>(raw);
 
     s32 cyc[3];
     int have_cyc = 0;
@@ -489,14 +504,58 @@ static int mixer_is_kept(const struct Mixer *m)
     return t != MIXERTEMPLATE_NONE && (t < MIXERTEMPLATE_CYC1 || t > MIXERTEMPLATE_CYC3);
 }
 
+// Moves the mixer of slot from to slot to (to <= from), shifting the ones between up by one; the
+// beep latches move with their mixers.
+static void move_mixer(unsigned from, unsigned to)
+{
+    struct Mixer m = Model.mixers[from];
+    u8 latch = beep_latch[from];
+    memmove(&Model.mixers[to + 1], &Model.mixers[to], sizeof(m) * (from - to));
+    memmove(&beep_latch[to + 1], &beep_latch[to], from - to);
+    Model.mixers[to] = m;
+    beep_latch[to] = latch;
+}
+
+// Packs the first n slots in order, dropping the mixers that drop() picks, and clears the slots
+// after the ones kept; returns how many are kept.
+template <typename Drop>
+static unsigned compact_mixers(unsigned n, Drop drop)
+{
+    unsigned k = 0;
+    for (unsigned i = 0; i < n; i++) {
+        if (drop(&Model.mixers[i]))
+            continue;
+        Model.mixers[k] = Model.mixers[i];
+        beep_latch[k++] = beep_latch[i];
+    }
+    memset(&Model.mixers[k], 0, sizeof(Model.mixers[0]) * (NUM_MIXERS - k));
+    memset(&beep_latch[k], 0, NUM_MIXERS - k);
+    return k;
+}
+
+// Orders the first n slots by destination, keeping the order within each destination.
+static void sort_mixers(unsigned n)
+{
+    for (unsigned i = 1; i < n; i++) {
+        unsigned j = i;
+        while (j > 0 && Model.mixers[j - 1].dest > Model.mixers[i].dest)
+            j--;
+        if (j != i)
+            move_mixer(i, j);
+    }
+}
+
+// The slots in use: the list ends at the first free slot.
+static unsigned used_mixers(void)
+{
+    unsigned n = 0;
+    while (n < NUM_MIXERS && Model.mixers[n].src)
+        n++;
+    return n;
+}
+
 int MIXER_SetMixers(const struct Mixer *mixers, int count)
 {
-    // Built apart and copied in at the end, so a run that preempts the edit sees either list.
-    static struct Mixer list[NUM_MIXERS];
-    static struct Mixer sorted[NUM_MIXERS];
-    // The beep latches move with their mixers.
-    static u8 list_latch[NUM_MIXERS];
-    static u8 sorted_latch[NUM_MIXERS];
     if (count < 0 || (count > 0 && !mixers))
         return 0;
     int dest = -1;
@@ -509,16 +568,12 @@ int MIXER_SetMixers(const struct Mixer *mixers, int count)
         if (count + others > NUM_MIXERS)
             return 0;
     }
-
-    int n = 0;
-    for (unsigned i = 0; i < NUM_MIXERS; i++) {
-        const struct Mixer *m = &Model.mixers[i];
-        if (m->dest == dest || !mixer_is_kept(m))
-            continue;
-        list_latch[n] = beep_latch[i];
-        list[n++] = *m;
-    }
-    for (int i = 0; i < count && n < NUM_MIXERS; i++) {
+    list_mark(1);
+    // The kept mixers, then the given ones; the check above leaves room for all of them.
+    unsigned n = compact_mixers(NUM_MIXERS, [dest](const struct Mixer *m) {
+        return m->dest == dest || !mixer_is_kept(m);
+    });
+    for (int i = 0; i < count; i++) {
         struct Mixer m = mixers[i];
         if (m.src == 0 && m.curve.type == CURVE_FIXED)
             m.src = 1;
@@ -526,22 +581,90 @@ int MIXER_SetMixers(const struct Mixer *mixers, int count)
             continue;
         if (Model.templates[m.dest] != MIXERTEMPLATE_COMPLEX)
             m.flags |= MIXER_APPLY_TRIM;
-        list_latch[n] = 0;
-        list[n++] = m;
+        beep_latch[n] = 0;
+        Model.mixers[n++] = m;
     }
-
-    int k = 0;
-    for (unsigned d = 0; d < NUM_CHANNELS; d++)
-        for (int i = 0; i < n; i++)
-            if (list[i].dest == d) {
-                sorted_latch[k] = list_latch[i];
-                sorted[k++] = list[i];
-            }
-    memset(&sorted[k], 0, sizeof(sorted[0]) * (NUM_MIXERS - k));
-    memset(&sorted_latch[k], 0, NUM_MIXERS - k);
-    memcpy(Model.mixers, sorted, sizeof(Model.mixers));
-    memcpy(beep_latch, sorted_latch, sizeof(beep_latch));
+    sort_mixers(n);
+    list_mark(0);
     return 1;
+}
+
+// Marks a mixer's new destination while the reorder is under way; the old destinations are below.
+#define REORDER_MARK 0x80
+#define REORDER_DROP 0xFF
+
+void MIXER_ReorderChannels(const u8 *list)
+{
+    struct Limit limits[NUM_OUT_CHANNELS];
+    u8 templates[NUM_CHANNELS];
+    u8 from[NUM_CHANNELS];
+    u8 keep[NUM_CHANNELS];      // mixers output j gets: its source's, cut where the list is full
+    u8 count[NUM_CHANNELS] = {0};
+    list_mark(1);
+    unsigned n = used_mixers();
+    sort_mixers(n);
+    for (unsigned i = 0; i < n; i++)
+        if (Model.mixers[i].dest < NUM_CHANNELS)
+            count[Model.mixers[i].dest]++;
+    unsigned total = 0;
+    for (unsigned j = 0; j < NUM_CHANNELS; j++) {
+        unsigned f = list[j] ? list[j] - 1u : j;
+        from[j] = (u8)(f < NUM_CHANNELS ? f : j);
+        unsigned room = NUM_MIXERS - total;
+        keep[j] = (u8)(count[from[j]] < room ? count[from[j]] : room);
+        total += keep[j];
+        if (j < NUM_OUT_CHANNELS) {
+            if (from[j] < NUM_OUT_CHANNELS) {
+                limits[j] = Model.limits[from[j]];
+            } else {
+                memset(&limits[j], 0, sizeof(limits[j]));
+                MIXER_SetDefaultLimit(&limits[j]);
+            }
+        }
+        templates[j] = Model.templates[from[j]];
+    }
+    // Each channel's mixers go to the first output that takes them; any later output that takes
+    // them too gets copies, made below from the moved originals.
+    u8 first[NUM_CHANNELS];
+    memset(first, REORDER_DROP, sizeof(first));
+    for (unsigned j = 0; j < NUM_CHANNELS; j++)
+        if (first[from[j]] == REORDER_DROP)
+            first[from[j]] = (u8)j;
+    for (unsigned d = 0; d < NUM_CHANNELS; d++) {
+        unsigned seen = 0;
+        for (unsigned i = 0; i < n; i++) {
+            struct Mixer *m = &Model.mixers[i];
+            if (m->dest != d)
+                continue;
+            m->dest = first[d] != REORDER_DROP && seen++ < keep[first[d]] ? (u8)(REORDER_MARK | first[d])
+                                                                           : (u8)REORDER_DROP;
+        }
+    }
+    for (unsigned i = 0; i < n; i++)
+        if (!(Model.mixers[i].dest & REORDER_MARK))
+            Model.mixers[i].dest = REORDER_DROP;    // beyond the outputs: no output takes it
+    n = compact_mixers(n, [](const struct Mixer *m) { return m->dest == REORDER_DROP; });
+    unsigned moved = n;
+    for (unsigned j = 0; j < NUM_CHANNELS; j++) {
+        if (first[from[j]] == j)
+            continue;
+        unsigned made = 0;
+        for (unsigned i = 0; i < moved && made < keep[j]; i++) {
+            if (Model.mixers[i].dest != (REORDER_MARK | first[from[j]]))
+                continue;
+            Model.mixers[n] = Model.mixers[i];
+            Model.mixers[n].dest = (u8)(REORDER_MARK | j);
+            beep_latch[n++] = 0;
+            made++;
+        }
+    }
+    for (unsigned i = 0; i < n; i++)
+        Model.mixers[i].dest &= (u8)~REORDER_MARK;
+    sort_mixers(n);
+    memcpy(Model.limits, limits, sizeof(Model.limits));
+    memcpy(Model.templates, templates, sizeof(Model.templates));
+    list_mark(0);
+    MIXER_SetMixers(NULL, 0);
 }
 
 void MIXER_InitMixer(struct Mixer *mixer, unsigned ch)

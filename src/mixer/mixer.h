@@ -55,6 +55,9 @@ int MIXER_GetMixers(int ch, struct Mixer *mixers, int count);
 // Replaces every mixer of mixers[0].dest with the count given, then compacts and orders the list;
 // count 0 only compacts. Returns 1, or 0 (model unchanged) when they would not fit the 104 slots.
 int MIXER_SetMixers(const struct Mixer *mixers, int count);
+// Renumbers the channels: output j takes the mixers, limit and template of output list[j] - 1
+// (list[j] 0 or out of range: its own); 26 entries. Then compacts like MIXER_SetMixers(NULL, 0).
+void MIXER_ReorderChannels(const u8 *list);
 void MIXER_InitMixer(struct Mixer *mixer, unsigned ch);   // sets up a new mixer feeding output ch
 unsigned MIXER_GetTemplate(unsigned ch);                  // template of output ch; 0 for ch beyond 25
 void MIXER_SetTemplate(unsigned ch, unsigned value);      // sets the template of output ch; ignores ch beyond 25

@@ -162,35 +162,7 @@ static void channel_reorder_done(const u8 *list)
         mixpage_show_list();
         return;
     }
-    static struct Mixer mixers[NUM_MIXERS];
-    struct Limit limits[NUM_OUT_CHANNELS];
-    u8 templates[NUM_CHANNELS];
-    int n = 0;
-    for (unsigned j = 0; j < NUM_CHANNELS; j++) {
-        unsigned from = list[j] ? list[j] - 1u : j;
-        if (from >= NUM_CHANNELS)
-            from = j;
-        for (unsigned i = 0; i < NUM_MIXERS && Model.mixers[i].src && n < NUM_MIXERS; i++) {
-            if (Model.mixers[i].dest == from) {
-                mixers[n] = Model.mixers[i];
-                mixers[n++].dest = (u8)j;
-            }
-        }
-        if (j < NUM_OUT_CHANNELS) {
-            if (from < NUM_OUT_CHANNELS) {
-                limits[j] = Model.limits[from];
-            } else {
-                memset(&limits[j], 0, sizeof(limits[j]));
-                MIXER_SetDefaultLimit(&limits[j]);
-            }
-        }
-        templates[j] = Model.templates[from];
-    }
-    memset(&mixers[n], 0, sizeof(mixers[0]) * (NUM_MIXERS - n));
-    memcpy(Model.mixers, mixers, sizeof(Model.mixers));
-    memcpy(Model.limits, limits, sizeof(Model.limits));
-    memcpy(Model.templates, templates, sizeof(Model.templates));
-    MIXER_SetMixers(NULL, 0);
+    MIXER_ReorderChannels(list);
 }
 
 static void open_channel_reorder(void)

@@ -21,7 +21,7 @@ enum { OPT_TELEMETRY = 0, OPT_FORMAT, OPT_ANALOGAUX };
 enum { FMT_REGULAR = 0, FMT_X16_AH, FMT_IRDRONE, FMT_DHD_D4, FMT_H8S3D };
 enum { PHASE_START = 0, PHASE_BIND, PHASE_DATA };
 
-static const char *bayang_opts[] = {
+static const char *const bayang_opts[] = {
     "Telemetry", "Off", "On", NULL,
     "Format", "regular", "X16-AH", "IRDRONE", "DHD D4", "H8S 3D", NULL,
     "Analog Aux", "Off", "On", NULL,

@@ -8,7 +8,7 @@
 #include "mixer/mixer.h"
 #include "services/telemetry.h"
 #include "misc.h"
-static const char *member_opts[] = {
+static const char *const member_opts[] = {
     "Format", "Bugs3 Mini", "Bugs 3H", NULL,
     "RX Id", "-32768", "32767", NULL,
     NULL

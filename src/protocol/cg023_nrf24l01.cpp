@@ -8,7 +8,7 @@
 #include "mixer/mixer.h"
 #include "services/telemetry.h"
 #include "misc.h"
-static const char *member_opts[] = {
+static const char *const member_opts[] = {
     "Format", "CG023", "YD-829", NULL,
     "Dyn Trims", "Off", "On", NULL,
     NULL

@@ -23,7 +23,7 @@
 // Option indexes in Model.proto_opts (the order of dsm_opts).
 enum { OPT_TELEMETRY = 0, OPT_ORANGERX, OPT_HIGHSPEED, OPT_FLOG_FILTER };
 
-static const char *dsm_opts[] = {
+static const char *const dsm_opts[] = {
     "Telemetry", "Off", "On", NULL,
     "OrangeRx", "No", "Yes", NULL,
     "HighSpeed", "Off", "On", NULL,

@@ -8,7 +8,7 @@
 #include "mixer/mixer.h"
 #include "services/telemetry.h"
 #include "misc.h"
-static const char *member_opts[] = {
+static const char *const member_opts[] = {
     "Format", "H8 3D", "H20H", "H20 Mini", "H30 Mini", NULL,
     NULL
 };

@@ -8,7 +8,7 @@
 #include "mixer/mixer.h"
 #include "services/telemetry.h"
 #include "misc.h"
-static const char *member_opts[] = {
+static const char *const member_opts[] = {
     "Telemetry", "On", "Off", NULL,
     "RxTx Addr1", "-32768", "32767", NULL,
     "RxTx Addr2", "-32768", "32767", NULL,

@@ -8,7 +8,7 @@
 #include "mixer/mixer.h"
 #include "services/telemetry.h"
 #include "misc.h"
-static const char *member_opts[] = {
+static const char *const member_opts[] = {
     "Re-bind", "No", "Yes", NULL,
     "1Mbps", "No", "Yes", NULL,
     "Format", "WLToys", "Feilun", NULL,

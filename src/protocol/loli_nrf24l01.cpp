@@ -8,7 +8,7 @@
 #include "mixer/mixer.h"
 #include "services/telemetry.h"
 #include "misc.h"
-static const char *member_opts[] = {
+static const char *const member_opts[] = {
     "Chan 1", "Servo", "SW", "PWM", "PPM", "SBUS", NULL,
     "Chan 2", "Servo", "SW", "PWM", "PPM", "SBUS", NULL,
     "Chan 3", "Servo", "SW", "PWM", NULL,

@@ -8,7 +8,7 @@
 #include "mixer/mixer.h"
 #include "services/telemetry.h"
 #include "misc.h"
-static const char *member_opts[] = {
+static const char *const member_opts[] = {
     "Format", "WLH08", "X600", "X800", "H26D", "H26WH", "E010", "Phoenix", NULL,
     NULL
 };

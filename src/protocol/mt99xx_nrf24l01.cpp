@@ -8,7 +8,7 @@
 #include "mixer/mixer.h"
 #include "services/telemetry.h"
 #include "misc.h"
-static const char *member_opts[] = {
+static const char *const member_opts[] = {
     "Format", "MT9916", "H7", "YZ i6S", "LS114", "FY805", NULL,
     NULL
 };

@@ -50,7 +50,7 @@ struct Nrf24Member {
     u8 autobind;                            // binds at every start (PROTO_CMD_AUTOBIND_ENABLED)
     s8 rebind_opt;                          // option whose value 1 binds at every start; -1 none
     u8 telem_kind;                          // TELEMKIND_*
-    const char **opts;                      // option table, NULL for none
+    const char *const *opts;                // option table, NULL for none
     int (*telemetry)(void);                 // PROTO_CMD_GET_TELEMETRY_STATE; NULL: -1
     void (*setup)(struct Nrf24Link *l);     // addresses, hops and link parameters of this start
     u8 (*bind_packet)(u8 *pkt);

@@ -8,7 +8,7 @@
 enum { CENTER_PW = 0, DELTA_PW, NOTCH_PW, FRAME_SIZE };
 
 // Steps: 3276810 = 0x32000A, steps 10 and 50; 32768100 = 0x1F40064, steps 100 and 500.
-static const char *ppm_opts[] = {
+static const char *const ppm_opts[] = {
     "Center PW", "1000", "1800", "3276810", NULL,
     "Delta PW", "100", "700", "3276810", NULL,
     "Notch PW", "100", "500", "3276810", NULL,

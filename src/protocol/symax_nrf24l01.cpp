@@ -21,7 +21,7 @@
 enum { OPT_X5C = 0 };
 enum { FLAG_FLIP = 0x01, FLAG_VIDEO = 0x02, FLAG_PICTURE = 0x04, FLAG_HEADLESS = 0x08 };
 
-static const char *symax_opts[] = {"SymaX5C", "Off", "On", NULL, NULL};
+static const char *const symax_opts[] = {"SymaX5C", "Off", "On", NULL, NULL};
 
 static const u8 bind_addr_regular[5] = {0xAB, 0xAC, 0xAD, 0xAE, 0xAF};
 static const u8 bind_addr_x5c[5] = {0x6D, 0x6A, 0x73, 0x73, 0x73};

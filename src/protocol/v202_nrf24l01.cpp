@@ -8,7 +8,7 @@
 #include "mixer/mixer.h"
 #include "services/telemetry.h"
 #include "misc.h"
-static const char *member_opts[] = {
+static const char *const member_opts[] = {
     "Format", "V202", "JXD-506", NULL,
     "Re-bind", "No", "Yes", NULL,
     "250kbps", "No", "Yes", NULL,

@@ -8,7 +8,7 @@
 #include "mixer/mixer.h"
 #include "services/telemetry.h"
 #include "misc.h"
-static const char *member_opts[] = {
+static const char *const member_opts[] = {
     "Format", "YD717", "Sky Wlkr", "XinXun", "Ni Hui", "SymaX4", NULL,
     "USE A.ACK", "Yes", "No", NULL,
     NULL

@@ -369,8 +369,8 @@ u8 LCD_ImageDimensions(const char *file, u16 *w, u16 *h)
     return 1;
 }
 
-// One row buffer shared by every image draw; images are streamed through it row by row.
-static u16 image_row[LCD_IMAGE_MAX_ROW];
+// Images are streamed through a small buffer, a piece of a row at a time.
+#define IMAGE_CHUNK 32
 
 void LCD_DrawWindowedImageFromFile(u16 x, u16 y, const char *file, s16 w_, s16 h_, u16 x_off, u16 y_off)
 {
@@ -394,19 +394,32 @@ void LCD_DrawWindowedImageFromFile(u16 x, u16 y, const char *file, s16 w_, s16 h
     u64 row_bytes = (u64)info.width * 2 + ((info.width & 1) ? 2 : 0);
     u64 start = info.data_offset + (info.height - y_off - h) * row_bytes + (u64)x_off * 2;
     u64 skip = row_bytes - w * 2;
-    if (start > 0x7FFFFFFF || fseek(fh, (long)start, SEEK_SET) != 0) {
+    // A row the file holds only in part is not drawn, nor any after it.
+    long size = -1;
+    if (fseek(fh, 0, SEEK_END) == 0)
+        size = ftell(fh);
+    if (start > 0x7FFFFFFF || size < 0 || fseek(fh, (long)start, SEEK_SET) != 0) {
         fclose(fh);
         return;
     }
     LCD_DrawStart(x, y, x + (unsigned)w - 1, y + (unsigned)h - 1, 1);
     int realign = 0;                    // the sink's sequence no longer matches the next pixel
-    for (unsigned row = 0; row < h; row++) {
-        u8 *raw = (u8 *)image_row;
-        if (fread(raw, 2, (size_t)w, fh) != w)
+    u8 chunk[IMAGE_CHUNK * 2];
+    int failed = 0;
+    for (unsigned row = 0; row < h && !failed; row++) {
+        if (start + row * row_bytes + w * 2 > (u64)size)
             break;
         int row_skipped = 0;
         for (unsigned col = 0; col < w; col++) {
-            u32 p = raw[col * 2] | (raw[col * 2 + 1] << 8);
+            if (col % IMAGE_CHUNK == 0) {
+                size_t n = w - col < IMAGE_CHUNK ? (size_t)(w - col) : IMAGE_CHUNK;
+                if (fread(chunk, 2, n, fh) != n) {
+                    failed = 1;
+                    break;
+                }
+            }
+            const u8 *raw = &chunk[(col % IMAGE_CHUNK) * 2];
+            u32 p = raw[0] | (raw[1] << 8);
             if (info.form == IMG_PLAIN) {
                 LCD_DrawPixel((p & 0x8410) == 0x8410 ? 0 : 0xFFFF);
             } else if (!(p & 0x8000)) {

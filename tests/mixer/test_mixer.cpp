@@ -2,6 +2,8 @@
 // modes, stored order and the edit functions.
 #include "mixer/test_mixer_fixture.h"
 #include "mixer/curves.h"
+#include <algorithm>
+#include <vector>
 
 TEST_F(MixerTest, SingleStickMixerFollowsTheStick)
 {
@@ -561,4 +563,146 @@ TEST_F(MixerEditTest, InitMixerAndNames)
     MIXER_SetTemplate(25, MIXERTEMPLATE_COMPLEX);
     EXPECT_EQ((unsigned)MIXERTEMPLATE_COMPLEX, MIXER_GetTemplate(25));
     MIXER_SetTemplate(26, 1);          // ignored
+}
+
+// The edits work in place in the model's list; these references build the result in whole copies
+// the plain way. Both are run on random lists (with invalid destinations, templates that drop
+// mixers, and reorders that take a channel twice, skip one, or overflow the 104 slots).
+namespace {
+struct EditRef {
+    Mixer mixers[NUM_MIXERS];
+    Limit limits[NUM_OUT_CHANNELS];
+    u8 templates[NUM_CHANNELS];
+
+    static bool kept(const Mixer &m, const u8 *templates)
+    {
+        if (m.src == 0 || m.dest >= NUM_CHANNELS)
+            return false;
+        unsigned t = templates[m.dest];
+        return t != MIXERTEMPLATE_NONE && (t < MIXERTEMPLATE_CYC1 || t > MIXERTEMPLATE_CYC3);
+    }
+    void take_model()
+    {
+        memcpy(mixers, Model.mixers, sizeof(mixers));
+        memcpy(limits, Model.limits, sizeof(limits));
+        memcpy(templates, Model.templates, sizeof(templates));
+    }
+    // Keeps the mixers that are kept and not of dest, adds the given ones, orders by destination.
+    void set(const Mixer *add, int count, int dest)
+    {
+        std::vector<Mixer> list;
+        for (auto &m : mixers)
+            if (m.dest != dest && kept(m, templates))
+                list.push_back(m);
+        for (int i = 0; i < count; i++) {
+            Mixer m = add[i];
+            if (m.src == 0 && m.curve.type == CURVE_FIXED)
+                m.src = 1;
+            if (m.src == 0 || m.dest >= NUM_CHANNELS)
+                continue;
+            if (templates[m.dest] != MIXERTEMPLATE_COMPLEX)
+                m.flags |= MIXER_APPLY_TRIM;
+            list.push_back(m);
+        }
+        std::stable_sort(list.begin(), list.end(), [](const Mixer &a, const Mixer &b) { return a.dest < b.dest; });
+        memset(mixers, 0, sizeof(mixers));
+        std::copy(list.begin(), list.end(), mixers);
+    }
+    void reorder(const u8 *order)
+    {
+        std::vector<Mixer> list;
+        Limit lim[NUM_OUT_CHANNELS];
+        u8 tmpl[NUM_CHANNELS];
+        for (unsigned j = 0; j < NUM_CHANNELS; j++) {
+            unsigned from = order[j] ? order[j] - 1u : j;
+            if (from >= NUM_CHANNELS)
+                from = j;
+            for (unsigned i = 0; i < NUM_MIXERS && mixers[i].src && list.size() < NUM_MIXERS; i++)
+                if (mixers[i].dest == from) {
+                    list.push_back(mixers[i]);
+                    list.back().dest = (u8)j;
+                }
+            if (j < NUM_OUT_CHANNELS) {
+                memset(&lim[j], 0, sizeof(lim[j]));
+                if (from < NUM_OUT_CHANNELS)
+                    lim[j] = limits[from];
+                else
+                    MIXER_SetDefaultLimit(&lim[j]);
+            }
+            tmpl[j] = templates[from];
+        }
+        memset(mixers, 0, sizeof(mixers));
+        std::copy(list.begin(), list.end(), mixers);
+        memcpy(limits, lim, sizeof(limits));
+        memcpy(templates, tmpl, sizeof(templates));
+        set(nullptr, 0, -1);
+    }
+};
+} // namespace
+
+TEST_F(MixerEditTest, InPlaceEditsMatchTheWholeCopyReference)
+{
+    u32 seed = 0x1234567;
+    auto rnd = [&seed](u32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 300; round++) {
+        // A random valid list, stored the way a model load leaves it.
+        memset(Model.mixers, 0, sizeof(Model.mixers));
+        for (auto &t : Model.templates)
+            t = (u8)(rnd(8) == 0 ? rnd(7) : (u32)MIXERTEMPLATE_COMPLEX);
+        for (unsigned i = 0; i < NUM_OUT_CHANNELS; i++) {
+            Model.limits[i].max = (u8)rnd(250);
+            Model.limits[i].subtrim = (s16)rnd(1000);
+        }
+        unsigned n = rnd(4) == 0 ? (u32)NUM_MIXERS : rnd(NUM_MIXERS);
+        // Every fourth list crowds its mixers onto a few channels, so that taking one twice overflows.
+        unsigned dests = round % 4 == 0 ? 3 : NUM_CHANNELS;
+        for (unsigned i = 0; i < n; i++) {
+            Model.mixers[i] = mix((u8)(1 + rnd(40)), (u8)(rnd(12) == 0 ? NUM_CHANNELS + rnd(5) : rnd(dests)),
+                                  (int)rnd(MUX_LAST), (s8)rnd(100));
+        }
+        EditRef ref;
+        ref.take_model();
+        ref.set(nullptr, 0, -1);
+        ASSERT_EQ(1, MIXER_SetMixers(NULL, 0));
+        ASSERT_EQ(0, memcmp(ref.mixers, Model.mixers, sizeof(Model.mixers))) << "compaction, round " << round;
+
+        if (round % 2) {
+            // Replace one destination's mixers.
+            Mixer add[8];
+            int count = (int)rnd(8);
+            u8 dest = (u8)rnd(NUM_CHANNELS);
+            for (int i = 0; i < count; i++) {
+                add[i] = mix((u8)rnd(20), dest, (int)rnd(MUX_LAST));
+                add[i].curve.type = (u8)(rnd(3) == 0 ? CURVE_FIXED : CURVE_EXPO);
+            }
+            int others = 0;
+            for (auto &m : Model.mixers)
+                others += m.src && m.dest != dest;
+            int ok = count == 0 || count + others <= NUM_MIXERS;
+            ref.take_model();
+            if (ok)
+                ref.set(add, count, count ? dest : -1);
+            ASSERT_EQ(ok, MIXER_SetMixers(add, count)) << "round " << round;
+        } else {
+            // A reorder list: mostly a shuffle, with repeats, zeros and values out of range.
+            u8 order[NUM_CHANNELS];
+            for (unsigned j = 0; j < NUM_CHANNELS; j++)
+                order[j] = (u8)(j + 1);
+            for (unsigned j = NUM_CHANNELS - 1; j > 0; j--)
+                std::swap(order[j], order[rnd(j + 1)]);
+            for (unsigned k = rnd(6); k > 0; k--) {
+                unsigned j = rnd(NUM_CHANNELS);
+                order[j] = (u8)(rnd(5) == 0 ? 0 : rnd(5) == 0 ? NUM_CHANNELS + 1 + rnd(9) : 1 + rnd(dests));
+            }
+            ref.take_model();
+            ref.reorder(order);
+            MIXER_ReorderChannels(order);
+        }
+        ASSERT_EQ(0, memcmp(ref.mixers, Model.mixers, sizeof(Model.mixers))) << "round " << round;
+        ASSERT_EQ(0, memcmp(ref.limits, Model.limits, sizeof(Model.limits))) << "round " << round;
+        ASSERT_EQ(0, memcmp(ref.templates, Model.templates, sizeof(Model.templates))) << "round " << round;
+    }
 }

@@ -47,8 +47,17 @@ void HEADLESS_SetVoltage(u16 mv) { EMU_SetSupplyVoltage(mv); }
 // cannot hold the clock still; the deadlines it leaves behind are made up on the following ticks.
 #define MAX_PROTOCOL_RUNS_PER_MS 1000
 
+static void (*tick_hook)(int after);
+
+void HEADLESS_SetTickHook(void (*hook)(int after))
+{
+    tick_hook = hook;
+}
+
 void HEADLESS_Tick(void)
 {
+    if (tick_hook)
+        tick_hook(0);
     u64 next_ms = (vtime_us / 1000 + 1) * 1000;
     if (clock_running && now_ms() - clock_start >= 100) {
         // Protocol deadlines before the next tick run first, each at its own time; one that falls on
@@ -73,6 +82,8 @@ void HEADLESS_Tick(void)
         ALARMhandler();
         HEADLESS_HandlerLeave();
     }
+    if (tick_hook)
+        tick_hook(1);
 }
 
 void HEADLESS_Advance(u32 ms)

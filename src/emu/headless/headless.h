@@ -13,6 +13,10 @@ void HEADLESS_SetStartTime(u32 ms);     // sets where HEADLESS_Reset starts the 
 // the way at its own microsecond, then the tick's handler (a protocol deadline on the tick runs first).
 void HEADLESS_Tick(void);
 void HEADLESS_Advance(u32 ms);          // HEADLESS_Tick ms times
+// Calls hook(0) at the start and hook(1) at the end of every HEADLESS_Tick, outside the handler, as
+// main-loop code (NULL: none): what happens between the two calls is the tick's handler work. Long
+// runs that check the firmware as it goes use it. HEADLESS_Reset leaves it as it is.
+void HEADLESS_SetTickHook(void (*hook)(int after));
 void HEADLESS_SetVoltage(u16 mv);       // sets the supply voltage PWR_ReadVoltage reads (HEADLESS_Reset: 5100 mV)
 
 // Runs the firmware from start-up in the file-system root below `root` (the directory that holds
