@@ -542,3 +542,13 @@ TEST_F(ModelFile, Icons)
 }
 
 }  // namespace
+
+// The load screen lists files by their directory entries, which the board cuts to 12 characters (8.3
+// names): a bundled file with a longer name could never be chosen.
+TEST(BundledImage, EveryListedFileNameFitsADirectoryEntry)
+{
+    namespace fs = std::filesystem;
+    for (const char *dir : {"layout", "template", "modelico", "models"})
+        for (const auto &e : fs::directory_iterator(kx_source_dir() + "/filesystem/vezi7v/" + dir))
+            EXPECT_LE(e.path().filename().string().size(), 12u) << dir << "/" << e.path().filename().string();
+}

@@ -499,7 +499,7 @@ TEST_F(MainPage, ToggleIconChooserSetsAndRevertsIcons)
 
 TEST_F(MainPage, BundledLayoutFiles)
 {
-    for (const char *name : {"default", "telemetry", "timers"}) {
+    for (const char *name : {"default", "telem", "timers"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(1, CONFIG_ReadLayout((std::string("layout/") + name + ".ini").c_str()));
         LCD_Clear(0);

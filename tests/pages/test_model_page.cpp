@@ -59,7 +59,7 @@ TEST_F(ModelPage, LoadSaveScreens)
 {
     namespace fs = std::filesystem;
     for (const char *f : {"template/heli120.ini", "template/heli_fbl.ini", "template/multi.ini",
-                          "layout/timers.ini", "layout/telemetry.ini"})
+                          "layout/timers.ini", "layout/telem.ini"})
         fs::remove(root.root() + "/" + f);
     struct Case {
         int mode;
