@@ -54,7 +54,7 @@ u8 HS6200_WritePayload(const u8 *data, u8 length)
     pid++;
     // The payload runs one bit behind the byte boundaries: each byte's top bit closes the byte before.
     if (length) {
-        u8 d[HS6200_MAX_PAYLOAD];
+        u8 d[HS6200_MAX_PAYLOAD] = {0};
         for (int i = 0; i < length; i++)
             d[i] = data[i] ^ hs6200_scramble[i];
         buf[n - 1] |= d[0] >> 1;
