@@ -13,6 +13,7 @@
 #include "protocol/protocol.h"
 #include "protocol/spi/spi.h"
 #include "protocol/spi/a7105.h"
+#include "protocol/a7105_common.h"
 
 enum { OPT_FREQ_TUNE = 0 };
 
@@ -29,7 +30,6 @@ static const char *const joysway_opts[] = {
 #define PERIOD_US 6000
 #define FIRST_CALL_US 2400
 #define SETUP_ATTEMPTS 5            // chip reset and set-up tries before the start is given up
-#define CALIBRATION_MS 500
 #define SKIP 0xFF
 
 // Registers 0x00-0x32 in order; SKIP is not written (CALC, the FIFO, the ID and the calibration
@@ -51,26 +51,13 @@ static u8 next_ch;
 static u32 tx_power;
 static s16 freq_offset;
 
-// Waits for the calibrations asked for in CALC to finish; 0 after 500 ms.
-static int wait_calibration(void)
-{
-    CLOCK_ResetWatchdog();
-    u32 start = CLOCK_getms();
-    while (A7105_ReadReg(A7105_02_CALC)) {
-        if (CLOCK_getms() - start > CALIBRATION_MS)
-            return 0;
-        CLOCK_Spin();
-    }
-    return 1;
-}
-
 // PLL start-up and IF filter calibration under one ID; 1 when it passed.
 static int calibrate_with(u32 chip_id)
 {
     A7105_WriteID(chip_id);
     A7105_Strobe(A7105_PLL);
     A7105_WriteReg(A7105_02_CALC, 0x01);
-    if (!wait_calibration())
+    if (!A7105COMMON_WaitCalibration())
         return 0;
     A7105_Strobe(A7105_STANDBY);
     if (A7105_ReadReg(A7105_22_IF_CALIB_I) & 0x10)
