@@ -1,6 +1,8 @@
 // Chip steps the A7105 protocols share (Flysky, AFHDS-2A, Hubsan, Bugs3, Joysway): waiting for a
-// calibration and the IF filter and VCO calibration at both ends of the band. They run while a
-// protocol starts, before its timer: they may spin on the clock, but never allocate, lock or print.
+// calibration, the IF filter and VCO calibration at both ends of the band, and following the power
+// and frequency tune the user changes while a model flies. The calibrations run while a protocol
+// starts, before its timer, and may spin on the clock; the following runs in the timer handler.
+// None allocates, locks or prints.
 #pragma once
 #include "common.h"
 
@@ -11,3 +13,7 @@ int A7105COMMON_WaitCalibration(void);
 // channels 0x00 and 0xA0, each VCO_SBCAL_I reading stored in band[0] and band[1]. Returns 1 when all
 // passed; 0 at the first that timed out or flagged a failure (IF_CALIB_I bit 4, VCO_SBCAL_I bit 3).
 int A7105COMMON_CalibrateIfVco(u8 band[2]);
+// Sets the chip power when Model.tx_power differs from *level, and remembers it in *level.
+void A7105COMMON_FollowPower(u32 *level);
+// Moves the base frequency by option when it differs from *offset, and remembers it in *offset.
+void A7105COMMON_FollowTune(s16 *offset, s16 option);

@@ -55,7 +55,7 @@ static u32 packet_count;
 static u8 bind_reply;
 static u8 state;                // bind steps 0-3, data 4; STATE_RECEIVE: the receive window comes next
 static u8 channel;              // hop index
-static u8 tx_power;
+static u32 tx_power;
 static s16 freq_offset;
 
 // Register table, ID, the IF and VCO calibrations, power and frequency offset; 1 when calibrated.
@@ -75,7 +75,7 @@ static int afhds2a_init(void)
     A7105_SetTxRxMode(RF_MODE_TX);
     A7105_SetPower((int)Model.tx_power);
     A7105_Strobe(A7105_STANDBY);
-    tx_power = (u8)Model.tx_power;
+    tx_power = Model.tx_power;
     freq_offset = Model.proto_opts[OPT_FREQ_TUNE];
     A7105_AdjustLOBaseFreq(freq_offset);
     A7105_Strobe(A7105_STANDBY);
@@ -258,10 +258,7 @@ static void send(u8 rf_channel)
 
 static u16 afhds2a_cb(void)
 {
-    if (freq_offset != Model.proto_opts[OPT_FREQ_TUNE]) {
-        freq_offset = Model.proto_opts[OPT_FREQ_TUNE];
-        A7105_AdjustLOBaseFreq(freq_offset);
-    }
+    A7105COMMON_FollowTune(&freq_offset, Model.proto_opts[OPT_FREQ_TUNE]);
     if (state & STATE_RECEIVE) {
         A7105_SetTxRxMode(RF_MODE_RX);
         A7105_Strobe(A7105_RX);
@@ -315,10 +312,7 @@ static u16 afhds2a_cb(void)
         packet_type = packet_count % SETTINGS_EVERY == 0   ? PACKET_SETTINGS
                       : packet_count % FAILSAFE_EVERY == 0 ? PACKET_FAILSAFE
                                                            : PACKET_STICKS;
-        if (tx_power != Model.tx_power) {
-            tx_power = (u8)Model.tx_power;
-            A7105_SetPower(tx_power);
-        }
+        A7105COMMON_FollowPower(&tx_power);
         if (!(A7105_ReadReg(A7105_00_MODE) & 0x60)) {       // CRC and FEC good
             A7105_Strobe(A7105_RST_RDPTR);
             u8 first = A7105_ReadReg(A7105_05_FIFO_DATA);

@@ -300,10 +300,7 @@ static void listen(void)
 
 static u16 bugs3_cb(void)
 {
-    if (freq_offset != Model.proto_opts[OPT_FREQ_TUNE]) {
-        freq_offset = Model.proto_opts[OPT_FREQ_TUNE];
-        A7105_AdjustLOBaseFreq(freq_offset);
-    }
+    A7105COMMON_FollowTune(&freq_offset, Model.proto_opts[OPT_FREQ_TUNE]);
     switch (state) {
     case BIND_SEND:
         A7105_Strobe(A7105_STANDBY);

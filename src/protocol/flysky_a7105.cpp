@@ -54,7 +54,7 @@ static s16 counter;                 // bind packets left
 static u16 packet_period;
 static u8 hopping_frequency[16];
 static u8 hopping_frequency_no;
-static u8 tx_power;
+static u32 tx_power;
 static s16 freq_offset;
 static u8 v912_counter;
 
@@ -211,14 +211,8 @@ static u16 flysky_cb(void)
     } else {
         flysky_build_packet(0);
         A7105_WriteData(packet, PACKET_LEN, hopping_frequency[hopping_frequency_no & 0x0F]);
-        if (tx_power != Model.tx_power) {
-            tx_power = (u8)Model.tx_power;
-            A7105_SetPower(tx_power);
-        }
-        if (freq_offset != Model.proto_opts[OPT_FREQ_TUNE]) {
-            freq_offset = Model.proto_opts[OPT_FREQ_TUNE];
-            A7105_AdjustLOBaseFreq(freq_offset);
-        }
+        A7105COMMON_FollowPower(&tx_power);
+        A7105COMMON_FollowTune(&freq_offset, Model.proto_opts[OPT_FREQ_TUNE]);
     }
     hopping_frequency_no++;
     return packet_period;
@@ -240,8 +234,8 @@ static void initialize(int bind)
     if (!ok)
         return;
     calc_id_and_hops();
-    tx_power = (u8)Model.tx_power;
-    A7105_SetPower(tx_power);
+    tx_power = Model.tx_power;
+    A7105_SetPower((int)tx_power);
     freq_offset = Model.proto_opts[OPT_FREQ_TUNE];
     A7105_AdjustLOBaseFreq(freq_offset);
     if (bind || !Model.fixed_id) {

@@ -323,8 +323,7 @@ static u16 data_slot(void)
 
 static u16 hubsan_cb(void)
 {
-    if (freq_offset != Model.proto_opts[OPT_FREQ_TUNE])
-        apply_freq_tune();
+    A7105COMMON_FollowTune(&freq_offset, Model.proto_opts[OPT_FREQ_TUNE]);
     switch (state) {
     case 0:
         if (++bind_count == BIND_ROUNDS_PER_ID && format() != FORMAT_H501) {

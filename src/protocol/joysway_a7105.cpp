@@ -132,14 +132,8 @@ static u16 joysway_cb(void)
     A7105_Strobe(A7105_STANDBY);
     A7105_WriteData(packet, 16, ch);
     counter++;
-    if (tx_power != Model.tx_power) {
-        tx_power = Model.tx_power;
-        A7105_SetPower((int)tx_power);
-    }
-    if (freq_offset != Model.proto_opts[OPT_FREQ_TUNE]) {
-        freq_offset = Model.proto_opts[OPT_FREQ_TUNE];
-        A7105_AdjustLOBaseFreq(freq_offset);
-    }
+    A7105COMMON_FollowPower(&tx_power);
+    A7105COMMON_FollowTune(&freq_offset, Model.proto_opts[OPT_FREQ_TUNE]);
     return PERIOD_US;
 }
 
