@@ -1,7 +1,5 @@
-// Chip steps the A7105 protocols share. The following runs in the timer handler: no allocation, no
-// printing, no locks.
+// Chip steps the A7105 protocols share. Runs while a protocol starts: no allocation, no printing.
 #include "target.h"
-#include "config/model.h"
 #include "protocol/spi/a7105.h"
 #include "protocol/a7105_common.h"
 
@@ -37,20 +35,4 @@ int A7105COMMON_CalibrateIfVco(u8 band[2])
             return 0;
     }
     return 1;
-}
-
-void A7105COMMON_FollowPower(u32 *level)
-{
-    if (*level != Model.tx_power) {
-        *level = Model.tx_power;
-        A7105_SetPower((int)*level);
-    }
-}
-
-void A7105COMMON_FollowTune(s16 *offset, s16 option)
-{
-    if (*offset != option) {
-        *offset = option;
-        A7105_AdjustLOBaseFreq(option);
-    }
 }

@@ -5,6 +5,8 @@
 // None allocates, locks or prints.
 #pragma once
 #include "common.h"
+#include "config/model.h"
+#include "protocol/spi/a7105.h"
 
 // Waits until CALC reads 0 (the calibrations it asked for are done), feeding the watchdog first;
 // returns 1 then, 0 when CALC still reads non-zero after 500 ms.
@@ -13,7 +15,22 @@ int A7105COMMON_WaitCalibration(void);
 // channels 0x00 and 0xA0, each VCO_SBCAL_I reading stored in band[0] and band[1]. Returns 1 when all
 // passed; 0 at the first that timed out or flagged a failure (IF_CALIB_I bit 4, VCO_SBCAL_I bit 3).
 int A7105COMMON_CalibrateIfVco(u8 band[2]);
+
+// The following runs in every data callback: inline, so that it costs the timer handler no call.
 // Sets the chip power when Model.tx_power differs from *level, and remembers it in *level.
-void A7105COMMON_FollowPower(u32 *level);
+static inline void A7105COMMON_FollowPower(u32 *level)
+{
+    if (*level != Model.tx_power) {
+        *level = Model.tx_power;
+        A7105_SetPower((int)*level);
+    }
+}
+
 // Moves the base frequency by option when it differs from *offset, and remembers it in *offset.
-void A7105COMMON_FollowTune(s16 *offset, s16 option);
+static inline void A7105COMMON_FollowTune(s16 *offset, s16 option)
+{
+    if (*offset != option) {
+        *offset = option;
+        A7105_AdjustLOBaseFreq(option);
+    }
+}
