@@ -40,7 +40,7 @@ static u8 data_packet(u8 *p)
         s32 fs = NRF24_Scale(3, 0, 1023);
         p[7] = (u8)(fs >> 8);
         p[8] = (u8)fs;
-    p[len - 1] = NRF24_Sum(p, len - 1u);
+        p[len - 1] = NRF24_Sum(p, len - 1u);
     }
     return len;
 }
