@@ -114,11 +114,6 @@ const EmuRadioEvent &last_data(const std::vector<EmuRadioEvent> &p)
     return p[0];
 }
 
-bool wrote(const std::vector<EmuRadioTransfer> &t, const std::string &out)
-{
-    return std::any_of(t.begin(), t.end(), [&](const EmuRadioTransfer &x) { return hex(x.out) == out; });
-}
-
 class Hubsan : public ProtocolRunTest {
 protected:
     void SetUp() override

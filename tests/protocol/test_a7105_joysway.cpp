@@ -2,7 +2,6 @@
 // byte for byte, channel scaling, the hop order with its common-ID packets and the timing.
 // Expected bytes are worked out here from the packet layout and the channel values.
 #include <string.h>
-#include <algorithm>
 #include "protocol/support/radio_protocol.h"
 #include "target.h"
 #include "misc.h"
@@ -44,11 +43,6 @@ std::vector<u8> packet(bool first, u32 id, const u8 ch[4])
         sum = (u8)(sum + p[i]);
     p[15] = sum;
     return p;
-}
-
-bool wrote(const std::vector<EmuRadioTransfer> &t, const std::string &out)
-{
-    return std::any_of(t.begin(), t.end(), [&](const EmuRadioTransfer &x) { return hex(x.out) == out; });
 }
 
 class Joysway : public ProtocolRunTest {

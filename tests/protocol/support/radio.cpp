@@ -1,5 +1,6 @@
 // Test support for the radio tests.
 #include <string.h>
+#include <algorithm>
 #include "protocol/support/radio.h"
 #include "config/tx.h"
 #include "emu/headless/headless.h"
@@ -12,13 +13,12 @@ void RadioTest::SetUp()
 
 std::string hex(const std::vector<u8> &bytes)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string s;
-    for (u8 b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
+    return EMURADIO_Hex(bytes);
+}
+
+bool wrote(const std::vector<EmuRadioTransfer> &t, const std::string &out)
+{
+    return std::any_of(t.begin(), t.end(), [&](const EmuRadioTransfer &x) { return hex(x.out) == out; });
 }
 
 std::vector<u8> unhex(const std::string &text)
