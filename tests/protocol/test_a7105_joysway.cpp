@@ -15,16 +15,10 @@ namespace {
 const unsigned PROTOCOL_JOYSWAY = 12;
 const u32 COMMON_ID = 0x5475C52A;
 
-// The ID: the generator stirred by the fixed ID's bytes (lowest first), then four zeros; its top
-// 24 bits under 0xF8.
+// The ID: the top 24 bits of the seeded generator under 0xF8.
 u32 joysway_id(u32 fixed)
 {
-    u32 s = 0xB2C54A2F;
-    for (int i = 0; fixed && i < 4; i++)
-        rand32_r(&s, (u8)(fixed >> (8 * i)));
-    for (int i = 0; i < 4; i++)
-        rand32_r(&s, 0);
-    return (s >> 8) | 0xF8000000;
+    return (seeded(fixed) >> 8) | 0xF8000000;
 }
 
 std::string id_hex(u32 id)

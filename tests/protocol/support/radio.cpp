@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "protocol/support/radio.h"
 #include "config/tx.h"
+#include "misc.h"
 #include "emu/headless/headless.h"
 
 void RadioTest::SetUp()
@@ -14,6 +15,16 @@ void RadioTest::SetUp()
 std::string hex(const std::vector<u8> &bytes)
 {
     return EMURADIO_Hex(bytes);
+}
+
+u32 seeded(u32 fixed_id)
+{
+    u32 s = 0xB2C54A2F;
+    for (int i = 0; fixed_id && i < 4; i++)
+        rand32_r(&s, (u8)(fixed_id >> (8 * i)));
+    for (int i = 0; i < 4; i++)
+        rand32_r(&s, 0);
+    return s;
 }
 
 bool wrote(const std::vector<EmuRadioTransfer> &t, const std::string &out)
