@@ -4,6 +4,18 @@
 #include "protocol/a7105_common.h"
 
 #define CALIBRATION_MS 500
+#define SETUP_ATTEMPTS 5        // chip reset and set-up tries before a start is given up
+
+int A7105COMMON_SetUp(int (*init)(void))
+{
+    for (int attempt = 0; attempt < SETUP_ATTEMPTS; attempt++) {
+        A7105_Reset();
+        CLOCK_ResetWatchdog();
+        if (init())
+            return 1;
+    }
+    return 0;
+}
 
 int A7105COMMON_WaitCalibration(void)
 {

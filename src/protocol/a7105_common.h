@@ -8,6 +8,10 @@
 #include "config/model.h"
 #include "protocol/spi/a7105.h"
 
+// Resets the chip and runs init (the protocol's register set-up and calibrations, 1 when they
+// passed), up to 5 times until init passes; feeds the watchdog before each try. Returns 1 when one
+// passed, 0 when all failed (the protocol then stays silent).
+int A7105COMMON_SetUp(int (*init)(void));
 // Waits until CALC reads 0 (the calibrations it asked for are done), feeding the watchdog first;
 // returns 1 then, 0 when CALC still reads non-zero after 500 ms.
 int A7105COMMON_WaitCalibration(void);

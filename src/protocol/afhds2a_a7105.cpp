@@ -24,7 +24,6 @@ enum { STATE_BIND1 = 0, STATE_BIND2, STATE_BIND3, STATE_BIND4, STATE_DATA, STATE
 #define TX_TO_RX_US 1700        // packet sent, then the receive window
 #define RX_TO_TX_US 2150        // receive window, then the next packet
 #define FIRST_DELAY_US 50000
-#define SETUP_ATTEMPTS 5        // chip reset and set-up tries before the start is given up
 #define SETTINGS_EVERY 1313     // packets between settings packets
 #define FAILSAFE_EVERY 1569     // packets between failsafe packets
 
@@ -337,13 +336,7 @@ static void initialize(int bind)
     CLOCK_StopTimer();
     // A model that never showed its options may still hold 0 Hz.
     PROTOCOL_RepairOption(OPT_SERVO_HZ, 50, 400, 50);
-    int ok = 0;
-    for (int attempt = 0; attempt < SETUP_ATTEMPTS && !ok; attempt++) {
-        A7105_Reset();
-        CLOCK_ResetWatchdog();
-        ok = afhds2a_init();
-    }
-    if (!ok)
+    if (!A7105COMMON_SetUp(afhds2a_init))
         return;
     initialize_tx_id();
     packet_type = PACKET_STICKS;

@@ -28,7 +28,6 @@ static const char *const bugs3_opts[] = {
 #define LISTEN_US 1700              // the receive window
 #define TURN_US 2000                // from the window's end to the next packet: 5.1 ms a packet
 #define FIRST_CALL_US 20000
-#define SETUP_ATTEMPTS 5            // chip reset and set-up tries before the start is given up
 
 enum { BIND_SEND = 0, BIND_LISTEN, BIND_REPLY, DATA_SEND, DATA_LISTEN, DATA_REPLY };
 
@@ -167,7 +166,7 @@ static int a7105_calibrate(void)
 }
 
 // The chip set-up; 1 when the calibrations passed.
-static int bugs3_init(int bind)
+static int bugs3_init(void)
 {
     static const u8 regs[][2] = {
         {0x01, 0x42}, {0x02, 0x00}, {0x03, 0x15}, {0x04, 0x00}, {0x07, 0x00}, {0x08, 0x00},
@@ -187,8 +186,6 @@ static int bugs3_init(int bind)
     A7105_SetTxRxMode(RF_MODE_TX);
     freq_offset = Model.proto_opts[OPT_FREQ_TUNE];
     A7105_AdjustLOBaseFreq(freq_offset);
-    A7105_WriteID(bind ? radio_data_id() : Model.fixed_id);
-    A7105_Strobe(A7105_STANDBY);
     return 1;
 }
 
@@ -354,14 +351,10 @@ static void initialize(int bind)
         set_radio_data(1);
         state = DATA_SEND;
     }
-    int ok = 0;
-    for (int attempt = 0; attempt < SETUP_ATTEMPTS && !ok; attempt++) {
-        A7105_Reset();
-        CLOCK_ResetWatchdog();
-        ok = bugs3_init(bind);
-    }
-    if (!ok)
+    if (!A7105COMMON_SetUp(bugs3_init))
         return;
+    A7105_WriteID(bind ? radio_data_id() : Model.fixed_id);
+    A7105_Strobe(A7105_STANDBY);
     channel_idx = 0;
     packet_count = 0;
     armed = 0;

@@ -22,7 +22,6 @@ enum { OPT_WLTOYS = 0, OPT_FREQ_TUNE };
 #define PERIOD_US 1510
 #define PERIOD_CX20_US 3984
 #define FIRST_DELAY_US 2400
-#define SETUP_ATTEMPTS 5        // chip reset and set-up tries before the start is given up
 
 static const char *const flysky_opts[] = {
     "WLToys ext.", "Off", "V9x9", "V6x6", "V912", "CX20", NULL,
@@ -225,13 +224,7 @@ static void initialize(int bind)
     hopping_frequency_no = 0;
     v912_counter = 0;
     packet_period = extension() == EXT_CX20 ? PERIOD_CX20_US : PERIOD_US;
-    int ok = 0;
-    for (int attempt = 0; attempt < SETUP_ATTEMPTS && !ok; attempt++) {
-        A7105_Reset();
-        CLOCK_ResetWatchdog();
-        ok = flysky_init();
-    }
-    if (!ok)
+    if (!A7105COMMON_SetUp(flysky_init))
         return;
     calc_id_and_hops();
     tx_power = Model.tx_power;

@@ -44,7 +44,6 @@ static const char *const hubsan4_opts[] = {
 #define DATA_SLOT_US 1000
 #define DATA_SLOTS 8
 #define STARTUP_PACKETS 100         // data packets with the start-up markers
-#define SETUP_ATTEMPTS 5            // chip reset and set-up tries before the start is given up
 
 // The steps of the cycle (state): 0, 2, 4, 6 send a bind packet, with WAIT_WRITE set while it is
 // leaving the chip; 1, 3, 5 read the receiver's replies; 7 waits for the receiver's confirmation;
@@ -388,13 +387,7 @@ static u16 hubsan_cb(void)
 static void initialize(int bind)
 {
     CLOCK_StopTimer();
-    int ok = 0;
-    for (int attempt = 0; attempt < SETUP_ATTEMPTS && !ok; attempt++) {
-        A7105_Reset();
-        CLOCK_ResetWatchdog();
-        ok = hubsan_init();
-    }
-    if (!ok)
+    if (!A7105COMMON_SetUp(hubsan_init))
         return;
     u32 s = 0xB2C54A2F;
     if (Model.fixed_id)

@@ -29,7 +29,6 @@ static const char *const joysway_opts[] = {
 #define HOP_LAST 68
 #define PERIOD_US 6000
 #define FIRST_CALL_US 2400
-#define SETUP_ATTEMPTS 5            // chip reset and set-up tries before the start is given up
 #define SKIP 0xFF
 
 // Registers 0x00-0x32 in order; SKIP is not written (CALC, the FIFO, the ID and the calibration
@@ -147,13 +146,7 @@ static void initialize(void)
     for (int i = 0; i < 4; i++)
         rand32_r(&s, 0);
     id = (s >> 8) | 0xF8000000;
-    int ok = 0;
-    for (int attempt = 0; attempt < SETUP_ATTEMPTS && !ok; attempt++) {
-        A7105_Reset();
-        CLOCK_ResetWatchdog();
-        ok = joysway_init();
-    }
-    if (ok)
+    if (A7105COMMON_SetUp(joysway_init))
         CLOCK_StartTimer(FIRST_CALL_US, joysway_cb);
 }
 
