@@ -1,8 +1,8 @@
-// Chip steps the A7105 protocols share (Flysky, AFHDS-2A, Hubsan, Bugs3, Joysway): waiting for a
-// calibration, the IF filter and VCO calibration at both ends of the band, and following the power
-// and frequency tune the user changes while a model flies. The calibrations run while a protocol
-// starts, before its timer, and may spin on the clock; the following runs in the timer handler.
-// None allocates, locks or prints.
+// Chip steps the A7105 protocols share (Flysky, AFHDS-2A, Hubsan, Bugs3, Joysway): the reset and
+// set-up retries of a start, waiting for a calibration, the IF filter and VCO calibration at both
+// ends of the band, and following the power and frequency tune the user changes while a model flies.
+// The set-up and calibrations run while a protocol starts, before its timer, and may spin on the
+// clock; the following runs in the timer handler. None allocates, locks or prints.
 #pragma once
 #include "common.h"
 #include "config/model.h"
