@@ -10,6 +10,7 @@
 #include "protocol/interface.h"
 #include "protocol/spi/spi.h"
 #include "protocol/spi/a7105.h"
+#include "protocol/a7105_common.h"
 #include "services/telemetry.h"
 
 enum { OPT_OUTPUTS = 0, OPT_SERVO_HZ, OPT_LQI_OUTPUT, OPT_FREQ_TUNE, OPT_RXID, OPT_RXID2 };
@@ -23,8 +24,6 @@ enum { STATE_BIND1 = 0, STATE_BIND2, STATE_BIND3, STATE_BIND4, STATE_DATA, STATE
 #define TX_TO_RX_US 1700        // packet sent, then the receive window
 #define RX_TO_TX_US 2150        // receive window, then the next packet
 #define FIRST_DELAY_US 50000
-#define SETUP_ATTEMPTS 5        // chip reset and set-up tries before the start is given up
-#define CALIBRATION_MS 500
 #define SETTINGS_EVERY 1313     // packets between settings packets
 #define FAILSAFE_EVERY 1569     // packets between failsafe packets
 
@@ -55,21 +54,8 @@ static u32 packet_count;
 static u8 bind_reply;
 static u8 state;                // bind steps 0-3, data 4; STATE_RECEIVE: the receive window comes next
 static u8 channel;              // hop index
-static u8 tx_power;
+static u32 tx_power;
 static s16 freq_offset;
-
-// Waits for the calibrations asked for in CALC to finish; 0 after 500 ms.
-static int wait_calibration(void)
-{
-    CLOCK_ResetWatchdog();
-    u32 start = CLOCK_getms();
-    while (A7105_ReadReg(A7105_02_CALC)) {
-        if (CLOCK_getms() - start > CALIBRATION_MS)
-            return 0;
-        CLOCK_Spin();
-    }
-    return 1;
-}
 
 // Register table, ID, the IF and VCO calibrations, power and frequency offset; 1 when calibrated.
 static int afhds2a_init(void)
@@ -81,25 +67,14 @@ static int afhds2a_init(void)
     A7105_Strobe(A7105_STANDBY);
     A7105_SetTxRxMode(RF_MODE_TX);
 
-    // IF filter
-    A7105_WriteReg(A7105_02_CALC, 0x01);
-    if (!wait_calibration() || (A7105_ReadReg(A7105_22_IF_CALIB_I) & 0x10))
+    u8 vco_band[2];
+    if (!A7105COMMON_CalibrateIfVco(vco_band))
         return 0;
-    A7105_WriteReg(A7105_24_VCO_CURCAL, 0x13);
-    A7105_WriteReg(A7105_26_VCO_SBCAL_II, 0x3B);
-    // VCO at both ends of the band
-    static const u8 vco_channels[2] = {0x00, 0xA0};
-    for (u8 ch : vco_channels) {
-        A7105_WriteReg(A7105_0F_PLL_I, ch);
-        A7105_WriteReg(A7105_02_CALC, 0x02);
-        if (!wait_calibration() || (A7105_ReadReg(A7105_25_VCO_SBCAL_I) & 0x08))
-            return 0;
-    }
     A7105_WriteReg(A7105_25_VCO_SBCAL_I, 0x0A);
     A7105_SetTxRxMode(RF_MODE_TX);
     A7105_SetPower((int)Model.tx_power);
     A7105_Strobe(A7105_STANDBY);
-    tx_power = (u8)Model.tx_power;
+    tx_power = Model.tx_power;
     freq_offset = Model.proto_opts[OPT_FREQ_TUNE];
     A7105_AdjustLOBaseFreq(freq_offset);
     A7105_Strobe(A7105_STANDBY);
@@ -282,10 +257,7 @@ static void send(u8 rf_channel)
 
 static u16 afhds2a_cb(void)
 {
-    if (freq_offset != Model.proto_opts[OPT_FREQ_TUNE]) {
-        freq_offset = Model.proto_opts[OPT_FREQ_TUNE];
-        A7105_AdjustLOBaseFreq(freq_offset);
-    }
+    A7105COMMON_FollowTune(&freq_offset, Model.proto_opts[OPT_FREQ_TUNE]);
     if (state & STATE_RECEIVE) {
         A7105_SetTxRxMode(RF_MODE_RX);
         A7105_Strobe(A7105_RX);
@@ -339,10 +311,7 @@ static u16 afhds2a_cb(void)
         packet_type = packet_count % SETTINGS_EVERY == 0   ? PACKET_SETTINGS
                       : packet_count % FAILSAFE_EVERY == 0 ? PACKET_FAILSAFE
                                                            : PACKET_STICKS;
-        if (tx_power != Model.tx_power) {
-            tx_power = (u8)Model.tx_power;
-            A7105_SetPower(tx_power);
-        }
+        A7105COMMON_FollowPower(&tx_power);
         if (!(A7105_ReadReg(A7105_00_MODE) & 0x60)) {       // CRC and FEC good
             A7105_Strobe(A7105_RST_RDPTR);
             u8 first = A7105_ReadReg(A7105_05_FIFO_DATA);
@@ -367,13 +336,7 @@ static void initialize(int bind)
     CLOCK_StopTimer();
     // A model that never showed its options may still hold 0 Hz.
     PROTOCOL_RepairOption(OPT_SERVO_HZ, 50, 400, 50);
-    int ok = 0;
-    for (int attempt = 0; attempt < SETUP_ATTEMPTS && !ok; attempt++) {
-        A7105_Reset();
-        CLOCK_ResetWatchdog();
-        ok = afhds2a_init();
-    }
-    if (!ok)
+    if (!A7105COMMON_SetUp(afhds2a_init))
         return;
     initialize_tx_id();
     packet_type = PACKET_STICKS;

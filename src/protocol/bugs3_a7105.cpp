@@ -12,6 +12,7 @@
 #include "protocol/protocol.h"
 #include "protocol/spi/spi.h"
 #include "protocol/spi/a7105.h"
+#include "protocol/a7105_common.h"
 #include "services/telemetry.h"
 
 enum { OPT_FREQ_TUNE = 0 };
@@ -27,8 +28,6 @@ static const char *const bugs3_opts[] = {
 #define LISTEN_US 1700              // the receive window
 #define TURN_US 2000                // from the window's end to the next packet: 5.1 ms a packet
 #define FIRST_CALL_US 20000
-#define SETUP_ATTEMPTS 5            // chip reset and set-up tries before the start is given up
-#define CALIBRATION_MS 500
 
 enum { BIND_SEND = 0, BIND_LISTEN, BIND_REPLY, DATA_SEND, DATA_LISTEN, DATA_REPLY };
 
@@ -153,38 +152,12 @@ static u32 rxid_to_radioid(u16 rxid)
 
 // ---- Chip set-up ----
 
-// Waits for the calibrations asked for in CALC to finish; 0 after 500 ms.
-static int wait_calibration(void)
-{
-    CLOCK_ResetWatchdog();
-    u32 start = CLOCK_getms();
-    while (A7105_ReadReg(A7105_02_CALC)) {
-        if (CLOCK_getms() - start > CALIBRATION_MS)
-            return 0;
-        CLOCK_Spin();
-    }
-    return 1;
-}
-
 // IF filter and VCO calibrations, then the VCO band; 1 when they passed.
 static int a7105_calibrate(void)
 {
-    A7105_WriteReg(A7105_02_CALC, 0x01);
-    if (!wait_calibration() || (A7105_ReadReg(A7105_22_IF_CALIB_I) & 0x10))
-        return 0;
-    A7105_WriteReg(A7105_24_VCO_CURCAL, 0x13);
-    A7105_WriteReg(A7105_26_VCO_SBCAL_II, 0x3B);
     u8 band[2];
-    static const u8 vco_channels[2] = {0x00, 0xA0};
-    for (int k = 0; k < 2; k++) {
-        A7105_WriteReg(A7105_0F_PLL_I, vco_channels[k]);
-        A7105_WriteReg(A7105_02_CALC, 0x02);
-        if (!wait_calibration())
-            return 0;
-        band[k] = A7105_ReadReg(A7105_25_VCO_SBCAL_I);
-        if (band[k] & 0x08)
-            return 0;
-    }
+    if (!A7105COMMON_CalibrateIfVco(band))
+        return 0;
     int d1 = (band[0] & 7) - 4, d2 = (band[1] & 7) - 4;
     d1 = d1 < 0 ? -d1 : d1;
     d2 = d2 < 0 ? -d2 : d2;
@@ -193,7 +166,7 @@ static int a7105_calibrate(void)
 }
 
 // The chip set-up; 1 when the calibrations passed.
-static int bugs3_init(int bind)
+static int bugs3_init(void)
 {
     static const u8 regs[][2] = {
         {0x01, 0x42}, {0x02, 0x00}, {0x03, 0x15}, {0x04, 0x00}, {0x07, 0x00}, {0x08, 0x00},
@@ -213,8 +186,6 @@ static int bugs3_init(int bind)
     A7105_SetTxRxMode(RF_MODE_TX);
     freq_offset = Model.proto_opts[OPT_FREQ_TUNE];
     A7105_AdjustLOBaseFreq(freq_offset);
-    A7105_WriteID(bind ? radio_data_id() : Model.fixed_id);
-    A7105_Strobe(A7105_STANDBY);
     return 1;
 }
 
@@ -326,10 +297,7 @@ static void listen(void)
 
 static u16 bugs3_cb(void)
 {
-    if (freq_offset != Model.proto_opts[OPT_FREQ_TUNE]) {
-        freq_offset = Model.proto_opts[OPT_FREQ_TUNE];
-        A7105_AdjustLOBaseFreq(freq_offset);
-    }
+    A7105COMMON_FollowTune(&freq_offset, Model.proto_opts[OPT_FREQ_TUNE]);
     switch (state) {
     case BIND_SEND:
         A7105_Strobe(A7105_STANDBY);
@@ -383,14 +351,10 @@ static void initialize(int bind)
         set_radio_data(1);
         state = DATA_SEND;
     }
-    int ok = 0;
-    for (int attempt = 0; attempt < SETUP_ATTEMPTS && !ok; attempt++) {
-        A7105_Reset();
-        CLOCK_ResetWatchdog();
-        ok = bugs3_init(bind);
-    }
-    if (!ok)
+    if (!A7105COMMON_SetUp(bugs3_init))
         return;
+    A7105_WriteID(bind ? radio_data_id() : Model.fixed_id);
+    A7105_Strobe(A7105_STANDBY);
     channel_idx = 0;
     packet_count = 0;
     armed = 0;

@@ -20,17 +20,8 @@ static void setup(struct Nrf24Link *l)
     static const u8 bind_addr[5] = {0x5A, 0x73, 0x73, 0x73, 0x73};
     memcpy(l->bind_addr, bind_addr, 5);
     l->bind_chan = 10;
-    u32 s = NRF24_Seed(4);
-    for (int i = 0; i < 5; i++) {
-        l->addr[i] = (u8)s;
-        NRF24_Stir(&s, 1);
-    }
+    u32 s = NRF24_OwnAddress(l);
     NRF24_Hops(l, &s, 4, 16, 76);
-}
-
-static u8 bind_packet(u8 *p)
-{
-    return NRF24_ShapeBind(p, NRF24_Link()->len);
 }
 
 static u8 data_packet(u8 *p)
@@ -40,7 +31,7 @@ static u8 data_packet(u8 *p)
 
 static const struct Nrf24Member member = {
     55, 1, -1, TELEMKIND_FRSKY, NULL,
-    NULL, setup, bind_packet, data_packet, NULL,
+    NULL, setup, NRF24_ShapeBindPacket, data_packet, NULL,
 };
 
 intptr_t E016H_Cmds(enum ProtoCmds cmd)

@@ -11,6 +11,7 @@
 #include "protocol/interface.h"
 #include "protocol/spi/spi.h"
 #include "protocol/spi/a7105.h"
+#include "protocol/a7105_common.h"
 
 enum { EXT_OFF = 0, EXT_V9X9, EXT_V6X6, EXT_V912, EXT_CX20 };
 enum { OPT_WLTOYS = 0, OPT_FREQ_TUNE };
@@ -21,8 +22,6 @@ enum { OPT_WLTOYS = 0, OPT_FREQ_TUNE };
 #define PERIOD_US 1510
 #define PERIOD_CX20_US 3984
 #define FIRST_DELAY_US 2400
-#define SETUP_ATTEMPTS 5        // chip reset and set-up tries before the start is given up
-#define CALIBRATION_MS 500
 
 static const char *const flysky_opts[] = {
     "WLToys ext.", "Off", "V9x9", "V6x6", "V912", "CX20", NULL,
@@ -54,7 +53,7 @@ static s16 counter;                 // bind packets left
 static u16 packet_period;
 static u8 hopping_frequency[16];
 static u8 hopping_frequency_no;
-static u8 tx_power;
+static u32 tx_power;
 static s16 freq_offset;
 static u8 v912_counter;
 
@@ -62,19 +61,6 @@ static u8 extension(void)
 {
     s16 v = Model.proto_opts[OPT_WLTOYS];
     return v >= EXT_OFF && v <= EXT_CX20 ? (u8)v : (u8)EXT_OFF;
-}
-
-// Waits for the calibrations asked for in CALC to finish; 0 after 500 ms.
-static int wait_calibration(void)
-{
-    CLOCK_ResetWatchdog();
-    u32 start = CLOCK_getms();
-    while (A7105_ReadReg(A7105_02_CALC)) {
-        if (CLOCK_getms() - start > CALIBRATION_MS)
-            return 0;
-        CLOCK_Spin();
-    }
-    return 1;
 }
 
 // Register table, ID and the IF and VCO calibrations; 1 when the chip calibrated.
@@ -96,20 +82,9 @@ static int flysky_init(void)
     }
     A7105_Strobe(A7105_STANDBY);
 
-    // IF filter
-    A7105_WriteReg(A7105_02_CALC, 0x01);
-    if (!wait_calibration() || (A7105_ReadReg(A7105_22_IF_CALIB_I) & 0x10))
+    u8 vco_band[2];
+    if (!A7105COMMON_CalibrateIfVco(vco_band))
         return 0;
-    A7105_WriteReg(A7105_24_VCO_CURCAL, 0x13);
-    A7105_WriteReg(A7105_26_VCO_SBCAL_II, 0x3B);
-    // VCO at both ends of the band
-    static const u8 vco_channels[2] = {0x00, 0xA0};
-    for (u8 ch : vco_channels) {
-        A7105_WriteReg(A7105_0F_PLL_I, ch);
-        A7105_WriteReg(A7105_02_CALC, 0x02);
-        if (!wait_calibration() || (A7105_ReadReg(A7105_25_VCO_SBCAL_I) & 0x08))
-            return 0;
-    }
     A7105_WriteReg(A7105_25_VCO_SBCAL_I, 0x08);
     A7105_SetTxRxMode(RF_MODE_TX);
     A7105_SetPower((int)Model.tx_power);
@@ -235,14 +210,8 @@ static u16 flysky_cb(void)
     } else {
         flysky_build_packet(0);
         A7105_WriteData(packet, PACKET_LEN, hopping_frequency[hopping_frequency_no & 0x0F]);
-        if (tx_power != Model.tx_power) {
-            tx_power = (u8)Model.tx_power;
-            A7105_SetPower(tx_power);
-        }
-        if (freq_offset != Model.proto_opts[OPT_FREQ_TUNE]) {
-            freq_offset = Model.proto_opts[OPT_FREQ_TUNE];
-            A7105_AdjustLOBaseFreq(freq_offset);
-        }
+        A7105COMMON_FollowPower(&tx_power);
+        A7105COMMON_FollowTune(&freq_offset, Model.proto_opts[OPT_FREQ_TUNE]);
     }
     hopping_frequency_no++;
     return packet_period;
@@ -255,17 +224,11 @@ static void initialize(int bind)
     hopping_frequency_no = 0;
     v912_counter = 0;
     packet_period = extension() == EXT_CX20 ? PERIOD_CX20_US : PERIOD_US;
-    int ok = 0;
-    for (int attempt = 0; attempt < SETUP_ATTEMPTS && !ok; attempt++) {
-        A7105_Reset();
-        CLOCK_ResetWatchdog();
-        ok = flysky_init();
-    }
-    if (!ok)
+    if (!A7105COMMON_SetUp(flysky_init))
         return;
     calc_id_and_hops();
-    tx_power = (u8)Model.tx_power;
-    A7105_SetPower(tx_power);
+    tx_power = Model.tx_power;
+    A7105_SetPower((int)tx_power);
     freq_offset = Model.proto_opts[OPT_FREQ_TUNE];
     A7105_AdjustLOBaseFreq(freq_offset);
     if (bind || !Model.fixed_id) {

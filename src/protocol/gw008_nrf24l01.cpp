@@ -20,18 +20,9 @@ static void setup(struct Nrf24Link *l)
     static const u8 bind_addr[5] = {0xCC, 0xCC, 0xCC, 0xCC, 0xCC};
     memcpy(l->bind_addr, bind_addr, 5);
     l->bind_chan = 19;
-    u32 s = NRF24_Seed(4);
-    for (int i = 0; i < 5; i++) {
-        l->addr[i] = (u8)s;
-        NRF24_Stir(&s, 1);
-    }
+    u32 s = NRF24_OwnAddress(l);
     NRF24_Hops(l, &s, 4, 16, 76);
     l->crc_xor = 0x3C7D;
-}
-
-static u8 bind_packet(u8 *p)
-{
-    return NRF24_ShapeBind(p, NRF24_Link()->len);
 }
 
 static u8 data_packet(u8 *p)
@@ -41,7 +32,7 @@ static u8 data_packet(u8 *p)
 
 static const struct Nrf24Member member = {
     46, 1, -1, TELEMKIND_FRSKY, NULL,
-    NULL, setup, bind_packet, data_packet, NULL,
+    NULL, setup, NRF24_ShapeBindPacket, data_packet, NULL,
 };
 
 intptr_t GW008_Cmds(enum ProtoCmds cmd)

@@ -25,19 +25,10 @@ static void setup(struct Nrf24Link *l)
     static const u8 bind_addr[5] = {0x65, 0x65, 0x65, 0x65, 0x65};
     memcpy(l->bind_addr, bind_addr, 5);
     l->bind_chan = 81;
-    u32 s = NRF24_Seed(4);
-    for (int i = 0; i < 5; i++) {
-        l->addr[i] = (u8)s;
-        NRF24_Stir(&s, 1);
-    }
+    u32 s = NRF24_OwnAddress(l);
     NRF24_Hops(l, &s, 20, 16, 76);
     if (Model.proto_opts[0] == 1)
         NRF24_Hops(l, &s, 20, 0x20, 0x5F);   // the HK310 hop set
-}
-
-static u8 bind_packet(u8 *p)
-{
-    return NRF24_ShapeBind(p, NRF24_Link()->len);
 }
 
 static u8 data_packet(u8 *p)
@@ -49,14 +40,14 @@ static u8 data_packet(u8 *p)
         s32 fs = NRF24_Scale(3, 0, 1023);
         p[7] = (u8)(fs >> 8);
         p[8] = (u8)fs;
-    p[len - 1] = NRF24_Sum(p, len - 1u);
+        p[len - 1] = NRF24_Sum(p, len - 1u);
     }
     return len;
 }
 
 static const struct Nrf24Member member = {
     24, 0, -1, TELEMKIND_FRSKY, member_opts,
-    NULL, setup, bind_packet, data_packet, NULL,
+    NULL, setup, NRF24_ShapeBindPacket, data_packet, NULL,
 };
 
 intptr_t HiSky_Cmds(enum ProtoCmds cmd)

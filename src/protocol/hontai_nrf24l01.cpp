@@ -24,11 +24,7 @@ static void setup(struct Nrf24Link *l)
     static const u8 bind_addr[5] = {0xD2, 0xB5, 0x99, 0xB3, 0x4A};
     memcpy(l->bind_addr, bind_addr, 5);
     l->bind_chan = 5;
-    u32 s = NRF24_Seed(4);
-    for (int i = 0; i < 5; i++) {
-        l->addr[i] = (u8)s;
-        NRF24_Stir(&s, 1);
-    }
+    u32 s = NRF24_OwnAddress(l);
     NRF24_Hops(l, &s, 3, 16, 76);
 }
 

@@ -14,6 +14,7 @@
 #include "protocol/protocol.h"
 #include "protocol/spi/spi.h"
 #include "protocol/spi/a7105.h"
+#include "protocol/a7105_common.h"
 #include "services/telemetry.h"
 
 enum { FORMAT_H107 = 0, FORMAT_H301, FORMAT_H501 };
@@ -43,8 +44,6 @@ static const char *const hubsan4_opts[] = {
 #define DATA_SLOT_US 1000
 #define DATA_SLOTS 8
 #define STARTUP_PACKETS 100         // data packets with the start-up markers
-#define SETUP_ATTEMPTS 5            // chip reset and set-up tries before the start is given up
-#define CALIBRATION_MS 500
 
 // The steps of the cycle (state): 0, 2, 4, 6 send a bind packet, with WAIT_WRITE set while it is
 // leaving the chip; 1, 3, 5 read the receiver's replies; 7 waits for the receiver's confirmation;
@@ -81,19 +80,6 @@ static void repair_vtx(void)
         Model.proto_opts[OPT_VTX_FREQ] = VTX_DEFAULT_MHZ;
 }
 
-// Waits for the calibrations asked for in CALC to finish; 0 after 500 ms.
-static int wait_calibration(void)
-{
-    CLOCK_ResetWatchdog();
-    u32 start = CLOCK_getms();
-    while (A7105_ReadReg(A7105_02_CALC)) {
-        if (CLOCK_getms() - start > CALIBRATION_MS)
-            return 0;
-        CLOCK_Spin();
-    }
-    return 1;
-}
-
 static void apply_freq_tune(void)
 {
     freq_offset = Model.proto_opts[OPT_FREQ_TUNE];
@@ -118,15 +104,15 @@ static int hubsan_init(void)
     A7105_Strobe(A7105_STANDBY);
 
     A7105_WriteReg(A7105_02_CALC, 0x01);            // IF filter
-    if (!wait_calibration() || (A7105_ReadReg(A7105_22_IF_CALIB_I) & 0x10))
+    if (!A7105COMMON_WaitCalibration() || (A7105_ReadReg(A7105_22_IF_CALIB_I) & 0x10))
         return 0;
     A7105_WriteReg(A7105_0F_PLL_I, 0x00);           // VCO at channel 0
     A7105_WriteReg(A7105_02_CALC, 0x02);
-    if (!wait_calibration() || (A7105_ReadReg(A7105_25_VCO_SBCAL_I) & 0x08))
+    if (!A7105COMMON_WaitCalibration() || (A7105_ReadReg(A7105_25_VCO_SBCAL_I) & 0x08))
         return 0;
     A7105_WriteReg(A7105_0F_PLL_I, 0xA0);           // and at channel 160: read, not checked
     A7105_WriteReg(A7105_02_CALC, 0x02);
-    wait_calibration();
+    A7105COMMON_WaitCalibration();
     A7105_ReadReg(A7105_25_VCO_SBCAL_I);
 
     A7105_SetTxRxMode(RF_MODE_TX);
@@ -336,8 +322,7 @@ static u16 data_slot(void)
 
 static u16 hubsan_cb(void)
 {
-    if (freq_offset != Model.proto_opts[OPT_FREQ_TUNE])
-        apply_freq_tune();
+    A7105COMMON_FollowTune(&freq_offset, Model.proto_opts[OPT_FREQ_TUNE]);
     switch (state) {
     case 0:
         if (++bind_count == BIND_ROUNDS_PER_ID && format() != FORMAT_H501) {
@@ -402,13 +387,7 @@ static u16 hubsan_cb(void)
 static void initialize(int bind)
 {
     CLOCK_StopTimer();
-    int ok = 0;
-    for (int attempt = 0; attempt < SETUP_ATTEMPTS && !ok; attempt++) {
-        A7105_Reset();
-        CLOCK_ResetWatchdog();
-        ok = hubsan_init();
-    }
-    if (!ok)
+    if (!A7105COMMON_SetUp(hubsan_init))
         return;
     u32 s = 0xB2C54A2F;
     if (Model.fixed_id)

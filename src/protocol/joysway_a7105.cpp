@@ -13,6 +13,7 @@
 #include "protocol/protocol.h"
 #include "protocol/spi/spi.h"
 #include "protocol/spi/a7105.h"
+#include "protocol/a7105_common.h"
 
 enum { OPT_FREQ_TUNE = 0 };
 
@@ -28,8 +29,6 @@ static const char *const joysway_opts[] = {
 #define HOP_LAST 68
 #define PERIOD_US 6000
 #define FIRST_CALL_US 2400
-#define SETUP_ATTEMPTS 5            // chip reset and set-up tries before the start is given up
-#define CALIBRATION_MS 500
 #define SKIP 0xFF
 
 // Registers 0x00-0x32 in order; SKIP is not written (CALC, the FIFO, the ID and the calibration
@@ -51,26 +50,13 @@ static u8 next_ch;
 static u32 tx_power;
 static s16 freq_offset;
 
-// Waits for the calibrations asked for in CALC to finish; 0 after 500 ms.
-static int wait_calibration(void)
-{
-    CLOCK_ResetWatchdog();
-    u32 start = CLOCK_getms();
-    while (A7105_ReadReg(A7105_02_CALC)) {
-        if (CLOCK_getms() - start > CALIBRATION_MS)
-            return 0;
-        CLOCK_Spin();
-    }
-    return 1;
-}
-
 // PLL start-up and IF filter calibration under one ID; 1 when it passed.
 static int calibrate_with(u32 chip_id)
 {
     A7105_WriteID(chip_id);
     A7105_Strobe(A7105_PLL);
     A7105_WriteReg(A7105_02_CALC, 0x01);
-    if (!wait_calibration())
+    if (!A7105COMMON_WaitCalibration())
         return 0;
     A7105_Strobe(A7105_STANDBY);
     if (A7105_ReadReg(A7105_22_IF_CALIB_I) & 0x10)
@@ -145,14 +131,8 @@ static u16 joysway_cb(void)
     A7105_Strobe(A7105_STANDBY);
     A7105_WriteData(packet, 16, ch);
     counter++;
-    if (tx_power != Model.tx_power) {
-        tx_power = Model.tx_power;
-        A7105_SetPower((int)tx_power);
-    }
-    if (freq_offset != Model.proto_opts[OPT_FREQ_TUNE]) {
-        freq_offset = Model.proto_opts[OPT_FREQ_TUNE];
-        A7105_AdjustLOBaseFreq(freq_offset);
-    }
+    A7105COMMON_FollowPower(&tx_power);
+    A7105COMMON_FollowTune(&freq_offset, Model.proto_opts[OPT_FREQ_TUNE]);
     return PERIOD_US;
 }
 
@@ -166,13 +146,7 @@ static void initialize(void)
     for (int i = 0; i < 4; i++)
         rand32_r(&s, 0);
     id = (s >> 8) | 0xF8000000;
-    int ok = 0;
-    for (int attempt = 0; attempt < SETUP_ATTEMPTS && !ok; attempt++) {
-        A7105_Reset();
-        CLOCK_ResetWatchdog();
-        ok = joysway_init();
-    }
-    if (ok)
+    if (A7105COMMON_SetUp(joysway_init))
         CLOCK_StartTimer(FIRST_CALL_US, joysway_cb);
 }
 

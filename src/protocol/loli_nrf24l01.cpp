@@ -56,20 +56,11 @@ static void setup(struct Nrf24Link *l)
     static const u8 bind_addr[5] = {0x65, 0x65, 0x65, 0x65, 0x65};
     memcpy(l->bind_addr, bind_addr, 5);
     l->bind_chan = 74;
-    u32 s = NRF24_Seed(4);
-    for (int i = 0; i < 5; i++) {
-        l->addr[i] = (u8)s;
-        NRF24_Stir(&s, 1);
-    }
+    u32 s = NRF24_OwnAddress(l);
     NRF24_Hops(l, &s, 5, 16, 76);
     l->listen_after = 3000;
     l->reply_len = 11;
     rxConfigChanged = 1;
-}
-
-static u8 bind_packet(u8 *p)
-{
-    return NRF24_ShapeBind(p, NRF24_Link()->len);
 }
 
 static u8 data_packet(u8 *p)
@@ -113,7 +104,7 @@ static int telemetry(void)
 
 static const struct Nrf24Member member = {
     54, 0, -1, TELEMKIND_FRSKY, member_opts,
-    telemetry, setup, bind_packet, data_packet, reply,
+    telemetry, setup, NRF24_ShapeBindPacket, data_packet, reply,
 };
 
 intptr_t LOLI_Cmds(enum ProtoCmds cmd)

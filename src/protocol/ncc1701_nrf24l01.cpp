@@ -32,11 +32,7 @@ static void setup(struct Nrf24Link *l)
     static const u8 bind_addr[5] = {0x65, 0x65, 0x65, 0x65, 0x65};
     memcpy(l->bind_addr, bind_addr, 5);
     l->bind_chan = 18;
-    u32 s = NRF24_Seed(4);
-    for (int i = 0; i < 5; i++) {
-        l->addr[i] = (u8)s;
-        NRF24_Stir(&s, 1);
-    }
+    u32 s = NRF24_OwnAddress(l);
     NRF24_Hops(l, &s, 4, 16, 76);
     l->listen_after = 2000;
     l->reply_len = 16;

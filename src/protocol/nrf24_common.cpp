@@ -41,6 +41,16 @@ u32 NRF24_Seed(unsigned stirs)
     return NRF24_Stir(&s, stirs);
 }
 
+u32 NRF24_OwnAddress(struct Nrf24Link *l)
+{
+    u32 s = NRF24_Seed(4);
+    for (int i = 0; i < 5; i++) {
+        l->addr[i] = (u8)s;
+        NRF24_Stir(&s, 1);
+    }
+    return s;
+}
+
 s32 NRF24_Scale(unsigned k, s32 low, s32 high)
 {
     s32 v = Channels[k - 1];
@@ -163,6 +173,11 @@ u8 NRF24_ShapeBind(u8 *pkt, u8 len)
         pkt[6 + i] = link.hops[i];
     pkt[len - 1] = NRF24_Sum(pkt, len - 1u);
     return len;
+}
+
+u8 NRF24_ShapeBindPacket(u8 *pkt)
+{
+    return NRF24_ShapeBind(pkt, link.len);
 }
 
 u8 NRF24_ShapeData(u8 *pkt, u8 len, unsigned channels)

@@ -71,6 +71,9 @@ u8 NRF24_Binding(void);
 // first, when it is set, then `stirs` more stirs with 0. Returns the state.
 u32 NRF24_Seed(unsigned stirs);
 u32 NRF24_Stir(u32 *s, unsigned times);    // stirs *s with 0 `times` times; returns it
+// The own address from the identifier register: NRF24_Seed(4), then each of the five bytes the low
+// byte of the state, stirred once after each. Fills l->addr and returns the state (for the hops).
+u32 NRF24_OwnAddress(struct Nrf24Link *l);
 // Channel k (from 1) limited to the channel scale, mapped linearly onto low..high (low > high for a
 // reversed direction).
 s32 NRF24_Scale(unsigned k, s32 low, s32 high);
@@ -92,6 +95,7 @@ void NRF24_Send(const struct Nrf24Link *l, u8 ch, const u8 *pkt, u8 len);
 // `channels` (bit i: channel 5 + 8 n + i above 0 %), the own address bytes as filler, the 8-bit sum
 // last. Both return len.
 u8 NRF24_ShapeBind(u8 *pkt, u8 len);
+u8 NRF24_ShapeBindPacket(u8 *pkt);        // NRF24_ShapeBind of the running link's length: a bind_packet
 u8 NRF24_ShapeData(u8 *pkt, u8 len, unsigned channels);
 // Fills hops[0..n-1] with channels lo..hi-1 taken from the stirred state, no channel twice.
 void NRF24_Hops(struct Nrf24Link *l, u32 *s, u8 n, u8 lo, u8 hi);

@@ -65,11 +65,6 @@ std::vector<u8> answer(u8 b1, u8 b2, u8 b3 = 0, u8 b10 = 0)
     return r;
 }
 
-bool wrote(const std::vector<EmuRadioTransfer> &t, const std::string &out)
-{
-    return std::any_of(t.begin(), t.end(), [&](const EmuRadioTransfer &x) { return hex(x.out) == out; });
-}
-
 class Bugs3 : public ProtocolRunTest {
 protected:
     void SetUp() override

@@ -24,17 +24,6 @@ enum { TELEM_ON = 0, TELEM_OFF };
 const u8 allowed[12] = {20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130};
 const u32 FIXED_ID = 0x12345678;
 
-// The session ID: the generator stirred by the fixed ID's bytes (lowest first), then four zeros.
-u32 session(u32 fixed)
-{
-    u32 s = 0xB2C54A2F;
-    for (int i = 0; fixed && i < 4; i++)
-        rand32_r(&s, (u8)(fixed >> (8 * i)));
-    for (int i = 0; i < 4; i++)
-        rand32_r(&s, 0);
-    return s;
-}
-
 // Sets byte 15 so that all 16 bytes sum to 0 modulo 256.
 std::vector<u8> summed(std::vector<u8> p)
 {
@@ -114,11 +103,6 @@ const EmuRadioEvent &last_data(const std::vector<EmuRadioEvent> &p)
     return p[0];
 }
 
-bool wrote(const std::vector<EmuRadioTransfer> &t, const std::string &out)
-{
-    return std::any_of(t.begin(), t.end(), [&](const EmuRadioTransfer &x) { return hex(x.out) == out; });
-}
-
 class Hubsan : public ProtocolRunTest {
 protected:
     void SetUp() override
@@ -128,7 +112,7 @@ protected:
         Model.num_channels = 13;
         Model.tx_power = TXPOWER_10mW;      // TX TEST 0x0D
         Model.fixed_id = FIXED_ID;
-        sid = session(FIXED_ID);
+        sid = seeded(FIXED_ID);             // the session ID
         ch = allowed[sid % 12];
     }
     u32 sid;

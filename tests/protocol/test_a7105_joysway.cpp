@@ -2,7 +2,6 @@
 // byte for byte, channel scaling, the hop order with its common-ID packets and the timing.
 // Expected bytes are worked out here from the packet layout and the channel values.
 #include <string.h>
-#include <algorithm>
 #include "protocol/support/radio_protocol.h"
 #include "target.h"
 #include "misc.h"
@@ -16,16 +15,10 @@ namespace {
 const unsigned PROTOCOL_JOYSWAY = 12;
 const u32 COMMON_ID = 0x5475C52A;
 
-// The ID: the generator stirred by the fixed ID's bytes (lowest first), then four zeros; its top
-// 24 bits under 0xF8.
+// The ID: the top 24 bits of the seeded generator under 0xF8.
 u32 joysway_id(u32 fixed)
 {
-    u32 s = 0xB2C54A2F;
-    for (int i = 0; fixed && i < 4; i++)
-        rand32_r(&s, (u8)(fixed >> (8 * i)));
-    for (int i = 0; i < 4; i++)
-        rand32_r(&s, 0);
-    return (s >> 8) | 0xF8000000;
+    return (seeded(fixed) >> 8) | 0xF8000000;
 }
 
 std::string id_hex(u32 id)
@@ -44,11 +37,6 @@ std::vector<u8> packet(bool first, u32 id, const u8 ch[4])
         sum = (u8)(sum + p[i]);
     p[15] = sum;
     return p;
-}
-
-bool wrote(const std::vector<EmuRadioTransfer> &t, const std::string &out)
-{
-    return std::any_of(t.begin(), t.end(), [&](const EmuRadioTransfer &x) { return hex(x.out) == out; });
 }
 
 class Joysway : public ProtocolRunTest {

@@ -11,12 +11,7 @@ struct BayIds {
 BayIds bay_ids(u32 fixed_id, bool dhd)
 {
     BayIds id;
-    u32 s = 0xB2C54A2F;
-    if (fixed_id)
-        for (int i = 0; i < 4; i++)
-            rand32_r(&s, (u8)(fixed_id >> (8 * i)));
-    for (int i = 0; i < 4; i++)
-        rand32_r(&s, 0);
+    u32 s = seeded(fixed_id);
     id.txid[0] = (u8)(s >> 8), id.txid[1] = (u8)(s >> 16), id.txid[2] = (u8)(s >> 24);
     id.addr[0] = (u8)s;
     for (int i = 0; i < 4; i++)

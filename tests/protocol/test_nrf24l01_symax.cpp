@@ -7,12 +7,7 @@ namespace {
 // The regular receivers' address, derived from the seed step by step.
 std::vector<u8> symax_addr(u32 fixed_id)
 {
-    u32 s = 0xB2C54A2F;
-    if (fixed_id)
-        for (int i = 0; i < 4; i++)
-            rand32_r(&s, (u8)(fixed_id >> (8 * i)));
-    for (int i = 0; i < 4; i++)
-        rand32_r(&s, 0);
+    u32 s = seeded(fixed_id);
     std::vector<u8> a(5);
     a[4] = 0xA2;
     for (u8 k = 0; k < 4; k++) {

@@ -117,17 +117,6 @@ std::vector<EmuRadioTransfer> transfers_from(u32 from)
     return v;
 }
 
-std::string hex(const std::vector<u8> &bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string s;
-    for (u8 b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
-
 bool parse_hex(const std::vector<std::string> &words, size_t first, std::vector<u8> *bytes)
 {
     std::string all;
@@ -146,6 +135,17 @@ bool parse_hex(const std::vector<std::string> &words, size_t first, std::vector<
 }
 
 } // namespace
+
+std::string EMURADIO_Hex(const std::vector<u8> &bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s;
+    for (u8 b : bytes) {
+        s += digits[b >> 4];
+        s += digits[b & 15];
+    }
+    return s;
+}
 
 // ---- The board's radio bus ----
 
@@ -342,7 +342,8 @@ int EMURADIO_ChipByName(const char *name)
 
 std::string EMURADIO_FormatTransfer(const EmuRadioTransfer &t)
 {
-    return std::to_string(t.t_us) + " " + std::to_string(t.module) + " " + hex(t.out) + " " + hex(t.in);
+    return std::to_string(t.t_us) + " " + std::to_string(t.module) + " " + EMURADIO_Hex(t.out) + " " +
+           EMURADIO_Hex(t.in);
 }
 
 std::string EMURADIO_FormatPacket(const EmuRadioEvent &p)
@@ -350,8 +351,8 @@ std::string EMURADIO_FormatPacket(const EmuRadioEvent &p)
     std::string s = std::to_string(p.t_us) + " " + EMURADIO_ChipName(p.chip) + " ch=" + std::to_string(p.channel) +
                     " pwr=" + std::to_string(p.power) + " len=" + std::to_string(p.payload.size());
     if (p.chip == EMURADIO_NRF24L01)
-        s += " addr=" + hex(p.addr);
-    return s + " " + hex(p.payload);
+        s += " addr=" + EMURADIO_Hex(p.addr);
+    return s + " " + EMURADIO_Hex(p.payload);
 }
 
 int EMURADIO_CaptureTo(const char *path)

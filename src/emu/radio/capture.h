@@ -66,6 +66,7 @@ int EMURADIO_SetFault(int chip, int fault, int on);  // returns the longest pack
 int EMURADIO_Register(int chip, u8 reg); // returns a register as the chip holds it, -1 when unknown
 const char *EMURADIO_ChipName(int chip);    // "CYRF6936", "A7105", "CC2500", "NRF24L01"; "" if unknown
 int EMURADIO_ChipByName(const char *name);  // chip of a name (any case); -1 if none
+std::string EMURADIO_Hex(const std::vector<u8> &bytes);     // "A0FF": upper case, no blanks
 std::string EMURADIO_FormatTransfer(const EmuRadioTransfer &t);  // "T_US MODULE OUT-HEX IN-HEX"
 std::string EMURADIO_FormatPacket(const EmuRadioEvent &p);       // "T_US CHIP ch=N pwr=N len=N HEX"
 

@@ -1,7 +1,9 @@
 // Test support for the radio tests.
 #include <string.h>
+#include <algorithm>
 #include "protocol/support/radio.h"
 #include "config/tx.h"
+#include "misc.h"
 #include "emu/headless/headless.h"
 
 void RadioTest::SetUp()
@@ -12,13 +14,22 @@ void RadioTest::SetUp()
 
 std::string hex(const std::vector<u8> &bytes)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string s;
-    for (u8 b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
+    return EMURADIO_Hex(bytes);
+}
+
+u32 seeded(u32 fixed_id)
+{
+    u32 s = 0xB2C54A2F;
+    for (int i = 0; fixed_id && i < 4; i++)
+        rand32_r(&s, (u8)(fixed_id >> (8 * i)));
+    for (int i = 0; i < 4; i++)
+        rand32_r(&s, 0);
     return s;
+}
+
+bool wrote(const std::vector<EmuRadioTransfer> &t, const std::string &out)
+{
+    return std::any_of(t.begin(), t.end(), [&](const EmuRadioTransfer &x) { return hex(x.out) == out; });
 }
 
 std::vector<u8> unhex(const std::string &text)
