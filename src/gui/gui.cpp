@@ -283,6 +283,12 @@ static void clear_hidden_dirty(struct guiObject *head)
         if ((obj->flags & OBJ_HIDDEN) && (obj->flags & OBJ_DIRTY)) {
             GUI_DrawBackground(obj->box.x, obj->box.y, obj->box.width, obj->box.height);
             obj->flags &= ~OBJ_DIRTY;
+            // A shown object sharing the cleared area (another control on the same line) is drawn again.
+            for (struct guiObject *other = head; other; other = other->next) {
+                if (!(other->flags & OBJ_HIDDEN) && other->Type != Scrollable &&
+                    boxes_overlap(&other->box, obj->box.x, obj->box.y, obj->box.width, obj->box.height))
+                    other->flags |= OBJ_DIRTY;
+            }
         }
         if (obj->Type == Scrollable && !(obj->flags & OBJ_HIDDEN))
             clear_hidden_dirty(((struct guiScrollable *)obj)->head);
@@ -300,8 +306,10 @@ static void refresh_list(struct guiObject *start)
                 // The children are drawn again over the cleared box, not only the dirty ones.
                 GUI_DrawBackground(obj->box.x, obj->box.y, obj->box.width, obj->box.height);
                 obj->flags &= ~OBJ_DIRTY;
-                for (struct guiObject *child = scrollable->head; child; child = child->next)
-                    child->flags |= OBJ_DIRTY;
+                for (struct guiObject *child = scrollable->head; child; child = child->next) {
+                    if (!(child->flags & OBJ_HIDDEN))
+                        child->flags |= OBJ_DIRTY;
+                }
             }
             refresh_list(scrollable->head);
             continue;
