@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "target.h"
+#include "misc.h"
 #include "emu/emu.h"
 #include "emu/headless/guard.h"
 #include "emu/headless/headless.h"
@@ -22,6 +23,7 @@ void EMUBOARD_DeadlinesChanged(void) {}
 
 void HEADLESS_Reset(void)
 {
+    rand_seed = 0xB2C54A2F;         // the generator's power-on state, so every run draws the same numbers
     vtime_us = (u64)start_time * 1000;
     clock_running = 0;
     priority_ready = 0;

@@ -509,6 +509,9 @@ static int run_text(const std::string &script, const char *root, FILE *out, FILE
     R.out = out;
     R.err = err;
     R.cwd = cwd;
+    // A run is a power-on: the telemetry module's record and alarm timing start from nothing, as
+    // its statics would on the transmitter.
+    TELEMETRY_Init();
     R.golden_updates = 0;
     R.restart = false;
     HEADLESS_Reset();
