@@ -148,16 +148,20 @@ int EMU_KeysymFromName(const char *name, int *shift)
     return -1;
 }
 
+// The parking is for the keys' positions alone: an axis a joystick or a script already put somewhere
+// stays there, so a throttle held up at power-on reads as up (and meets the model's safety check).
 void EMU_SetStickPositions(void)
 {
-    for (int i = 0; i < 4; i++)
-        gui.analog[i] = 5;
+    s32 park[EMU_NUM_ANALOG];
+    for (int i = 0; i < EMU_NUM_ANALOG; i++)
+        park[i] = 5;
     if (Transmitter.mode == 1 || Transmitter.mode == 3)
-        gui.analog[2] = 0;
+        park[2] = 0;
     else if (Transmitter.mode == 2 || Transmitter.mode == 4)
-        gui.analog[1] = 0;
-    for (int i = 4; i < EMU_NUM_ANALOG; i++)
-        gui.analog[i] = 5;
+        park[1] = 0;
+    for (int i = 0; i < EMU_NUM_ANALOG; i++)
+        if (!(gui.stick_placed >> i & 1))
+            gui.analog[i] = park[i];
 }
 
 static s32 touch_scale[2] = {65536, 65536}, touch_off[2];
@@ -216,6 +220,7 @@ void EMU_SetStick(int axis, s32 value)
     // The value first: the mixer may read the axis between the two stores, and must see either the
     // old reading or the new one.
     gui.stick_value[axis] = value;
+    gui.stick_placed |= (u16)(1u << axis);
     __atomic_signal_fence(__ATOMIC_SEQ_CST);
     gui.analog[axis] = (value + 10000) % 2000 == 0 ? (value + 10000) / 2000 : EMU_STICK_FINE;
 }

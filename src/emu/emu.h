@@ -24,6 +24,7 @@ struct EmuGui {
     u8 first_tick;                      // set when the screen exists; consumed by the first watchdog reset
     u8 backlight;                       // level BACKLIGHT_Brightness set last (the window does not show it)
     s32 stick_value[EMU_NUM_ANALOG];    // -10000..10000, the value of an axis whose analog[] is EMU_STICK_FINE
+    u16 stick_placed;                   // bit n: axis n was set by EMU_SetStick, so start-up leaves it there
 };
 
 // An axis set to any value of the channel scale (by a joystick) holds EMU_STICK_FINE in gui.analog and

@@ -7,6 +7,7 @@
 #include "emu/headless/runner.h"
 #include "gui/gui.h"
 #include "pages/pages.h"
+#include "protocol/protocol.h"
 
 namespace {
 
@@ -216,6 +217,27 @@ TEST(Runner, EnterHeldAtStartShowsOnlyTheUsbScreenUntilPowerOff)
     EXPECT_EQ(0, r.status);
     EXPECT_EQ(logo, ink_pixels());
     EXPECT_LT(r.end_ms, 1100u);
+}
+
+// A stick put somewhere before power-on (a script's first lines, a joystick held so) stays there: the
+// start-up parking of the sticks is for the keys' positions alone, so a throttle held up at power-on
+// meets the model's throttle safety and holds the radio back until it comes down.
+TEST(Runner, StickPlacedBeforePowerOnMeetsTheThrottleSafety)
+{
+    TempRoot root;
+    root.copy_image();
+    std::string model = root.read("models/model1.ini");
+    size_t at = model.find("[safety]\n");
+    ASSERT_NE(std::string::npos, at);
+    root.write("models/model1.ini", model.insert(at + 9, "THR=min\n"));
+    Result r = run(root.top(), "stick LEFT_V 6000\nwait 2000\nexpect input THR 6000\nprint packets\n");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_TRUE(PROTOCOL_WaitingForSafe());
+    EXPECT_EQ("", r.out);
+    r = run(root.top(), "stick LEFT_V 6000\nwait 2000\nstick LEFT_V -10000\nwait 1000\nprint packets\n");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_FALSE(PROTOCOL_WaitingForSafe());
+    EXPECT_NE(std::string::npos, r.out.find("CYRF6936"));
 }
 
 TEST(Runner, MissingRootShowsTheUsbScreen)
