@@ -19,9 +19,9 @@ static const struct { const char *name; u8 first; u8 positions; u8 counter; } sw
     {"SW B", INP_SWB0, 3, EMU_SW_B},
 };
 
-static const char *const stick_names[NUM_STICKS] = {"AIL", "ELE", "THR", "RUD"};
+static const char stick_names[NUM_STICKS][4] = {"AIL", "ELE", "THR", "RUD"};
 
-static const char *const stick_position_names[NUM_STICKS] = {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H"};
+static const char stick_position_names[NUM_STICKS][8] = {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H"};
 
 // Switch names of other transmitters accepted in model files.
 static const struct { char name[8]; u8 src; } aliases[] = {     // no pointers: constant data in any build

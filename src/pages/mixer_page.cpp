@@ -38,7 +38,7 @@ static int is_cyclic_virtual(unsigned ch)
 
 const char *MIXPAGE_ChanName(char *str, unsigned ch)
 {
-    static const char *const cyclic[3] = {"AIL", "ELE", "COL"};
+    static const char cyclic[3][4] = {"AIL", "ELE", "COL"};
     if (is_cyclic_virtual(ch)) {
         tfp_sprintf(str, "%s-%s", "CYC", cyclic[ch - NUM_OUT_CHANNELS]);
         return str;
