@@ -359,8 +359,8 @@ static void open_template(unsigned ch)
 
 enum RowItem { IT_SRC, IT_CURVE, IT_SCALE, IT_OFFSET, IT_SWITCH, IT_MUX, IT_COUNT, IT_PAGE, IT_TRIM, IT_LINK };
 
-struct template_row {
-    const char *label;
+struct template_row {          // no pointers: the tables stay constant data in any build
+    char label[10];
     u8 item;
     u8 mixer;                   // index into the copy, NO_MIXER for the current one
 };
