@@ -8,14 +8,14 @@
 
 struct display_settings Display;
 
-const char *const LABEL_FONT_NAMES[NUM_LABEL_FONTS] = {
+const char LABEL_FONT_NAMES[NUM_LABEL_FONTS][13] = {
     "default", "modelname", "title", "bigbox", "smallbox", "battery", "batt_alarm", "tiny", "micro",
     "bold", "narrow", "small", "bigboxneg", "smallboxneg", "dialogtitle", "dialogbody", "normalbox",
     "normalboxneg", "section", "textsel", "button",
 };
 
 // Box style names of the file, numbered as enum LabelStyle.
-static const char *const BOX_TYPES[] = {
+static const char BOX_TYPES[][10] = {
     "none", "center", "fill", "outline", "underline", "squarebox", "inverted",
 };
 

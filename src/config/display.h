@@ -87,7 +87,7 @@ struct display_settings {
 
 extern struct display_settings Display;
 
-extern const char *const LABEL_FONT_NAMES[NUM_LABEL_FONTS]; // the style names, "default" ... "button"
+extern const char LABEL_FONT_NAMES[NUM_LABEL_FONTS][13]; // the style names, "default" ... "button"
 
 void CONFIG_DisplayDefaults(void);      // resets Display: all 0, default style font 7 and colour 0xffff
 u8 CONFIG_ReadDisplay(void);            // defaults, then "media/config.ini" over them; returns 1

@@ -8,7 +8,7 @@
 #include "mixer/inputs.h"
 #include "target.h"
 
-static const char *const module_names[NUM_TX_MODULES] = {"CYRF6936", "A7105", "CC2500", "NRF24l01", "MultiMod"};
+static const char module_names[NUM_TX_MODULES][9] = {"CYRF6936", "A7105", "CC2500", "NRF24l01", "MultiMod"};
 
 int CONFIG_ModuleByName(const char *name)
 {

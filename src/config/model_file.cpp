@@ -30,48 +30,50 @@ static u8 auto_map;             // set by the file's "automap" key
 static u8 mixer_dropped;        // the current mixer was dropped (no slot, no source or no destination)
 
 // ---- Names of enumerated values ----
-static const char *const model_types[] = {"heli", "plane", "multi"};
-static const char *const mixer_modes[] = {"Advanced", "Standard"};
-static const char *const tx_powers[] = {"100uW", "300uW", "1mW", "3mW", "10mW", "30mW", "100mW",
-                                        "150mW"};
-static const char *const mux_names[] = {"replace", "multiply", "add", "max", "min", "delay", "beep"};
-static const char *const curve_names[] = {"none", "fixed", "min/max", "zero/max", "greater-than-0",
+static const char model_types[][6] = {"heli", "plane", "multi"};
+static const char mixer_modes[][9] = {"Advanced", "Standard"};
+static const char tx_powers[][6] = {"100uW", "300uW", "1mW", "3mW", "10mW", "30mW", "100mW",
+                                    "150mW"};
+static const char mux_names[][9] = {"replace", "multiply", "add", "max", "min", "delay", "beep"};
+static const char curve_names[][15] = {"none", "fixed", "min/max", "zero/max", "greater-than-0",
     "less-than-0", "absval", "expo", "deadband", "3point", "5point", "7point", "9point",
     "11point", "13point"};
-static const char *const template_names[] = {"none", "simple", "expo_dr", "complex", "cyclic1",
+static const char template_names[][8] = {"none", "simple", "expo_dr", "complex", "cyclic1",
                                               "cyclic2", "cyclic3"};
-static const char *const swash_names[] = {"None", "120", "120X", "140", "90"};
-static const char *const timer_names[] = {"stopwatch", "stop-prop", "countdown", "cntdn-prop",
-                                          "permanent"};
-static const char *const safety_names[] = {"none", "min", "zero", "max"};
-static const char *const ppmin_modes[] = {"none", "channel", "stick", "extend"};
-static const char *const datalog_rates[] = {"1 sec", "5 sec", "10 sec", "30 sec", "60 sec"};
-static const char *const button_names[] = {"None", "TRIMLV-", "TRIMLV+", "TRIMRV-", "TRIMRV+",
+static const char swash_names[][5] = {"None", "120", "120X", "140", "90"};
+static const char timer_names[][11] = {"stopwatch", "stop-prop", "countdown", "cntdn-prop",
+                                       "permanent"};
+static const char safety_names[][5] = {"none", "min", "zero", "max"};
+static const char ppmin_modes[][8] = {"none", "channel", "stick", "extend"};
+static const char datalog_rates[][7] = {"1 sec", "5 sec", "10 sec", "30 sec", "60 sec"};
+static const char button_names[][8] = {"None", "TRIMLV-", "TRIMLV+", "TRIMRV-", "TRIMRV+",
     "TRIMLH-", "TRIMLH+", "TRIMRH-", "TRIMRH+", "Left", "Right", "Down", "Up", "Enter", "Exit"};
-static const char *const stick_positions[] = {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H"};
-static const char *const elem_names[] = {"Small-box", "Big-box", "Toggle", "Bargraph", "V-trim",
-                                         "H-trim", "Model", "Battery", "TxPower"};
-static const char *const type_icons[] = {"modelico/heli.bmp", "modelico/plane.bmp",
-                                         "modelico/multi.bmp"};
+static const char stick_positions[][8] = {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H"};
+static const char elem_names[][10] = {"Small-box", "Big-box", "Toggle", "Bargraph", "V-trim",
+                                      "H-trim", "Model", "Battery", "TxPower"};
+static const char type_icons[][19] = {"modelico/heli.bmp", "modelico/plane.bmp",
+                                      "modelico/multi.bmp"};
 #define NOICON "media/noicon.bmp"
 #define LAYOUT_SECTION "gui-128x64"
 
+// The name lists are arrays of fixed-size texts (no pointers, so they stay constant data in any
+// build): count texts of size bytes each, one after the other from names.
 // Index of text in names (any case), or -1.
-static int find_name(const char *const *names, unsigned count, const char *text)
+static int find_name(const char *names, unsigned size, unsigned count, const char *text)
 {
     for (unsigned i = 0; i < count; i++)
-        if (strcasecmp(names[i], text) == 0)
+        if (strcasecmp(names + i * size, text) == 0)
             return (int)i;
     return -1;
 }
-#define FIND(names, text) find_name(names, ARRAY_SIZE(names), text)
+#define FIND(names, text) find_name(names[0], sizeof names[0], ARRAY_SIZE(names), text)
 
 // Name i of a table, or "" when a stored value lies outside it.
-static const char *name_of(const char *const *names, unsigned count, unsigned i)
+static const char *name_of(const char *names, unsigned size, unsigned count, unsigned i)
 {
-    return i < count ? names[i] : "";
+    return i < count ? names + i * size : "";
 }
-#define NAME_OF(names, i) name_of(names, ARRAY_SIZE(names), i)
+#define NAME_OF(names, i) name_of(names[0], sizeof names[0], ARRAY_SIZE(names), i)
 
 static int map_char(char c)
 {
@@ -174,7 +176,7 @@ enum { KIND_U8 = 0, KIND_U16, KIND_SOURCE, KIND_S32, KIND_S8, KIND_S16, KIND_BUT
 #define DEFAULT_NEVER_WRITE 65535
 
 struct struct_map {
-    const char *name;
+    char name[16];
     u16 offset;
     u8 kind;
     u16 defval;
@@ -463,8 +465,8 @@ static int handle_mixer(const char *key, const char *value)
         mixer_dropped = 1;
         return 1;
     }
-    static const char *const keys[] = {"dest", "switch", "scalar", "offset", "usetrim", "muxtype",
-                                       "curvetype", "points", "smooth"};
+    static const char keys[][10] = {"dest", "switch", "scalar", "offset", "usetrim", "muxtype",
+                                    "curvetype", "points", "smooth"};
     if (FIND(keys, key) < 0)
         return 0;
     struct Mixer *m = current_mixer();
@@ -507,8 +509,8 @@ static int handle_mixer(const char *key, const char *value)
 // whatever its keys.
 static int handle_channel(int n, const char *key, const char *value)
 {
-    static const char *const keys[] = {"reverse", "failsafe", "min", "template", "safetysw",
-                                       "safetyval", "max", "speed", "scalar", "scalar-", "subtrim"};
+    static const char keys[][10] = {"reverse", "failsafe", "min", "template", "safetysw",
+                                    "safetyval", "max", "speed", "scalar", "scalar-", "subtrim"};
     if (n <= 0)
         return 0;
     if (n > NUM_OUT_CHANNELS)
@@ -558,7 +560,7 @@ static int handle_virtchan(int n, const char *key, const char *value)
 
 static int handle_trim(int n, const char *key, const char *value)
 {
-    static const char *const keys[] = {"src", "pos", "neg", "step", "switch", "value"};
+    static const char keys[][7] = {"src", "pos", "neg", "step", "switch", "value"};
     if (n <= 0)
         return 0;
     if (n > NUM_TRIMS)
@@ -588,7 +590,7 @@ static int handle_swash(const char *key, const char *value)
             Model.swash_type = (u32)t;
         return 1;
     }
-    static const char *const inv_keys[] = {"ele_inv", "ail_inv", "col_inv"};
+    static const char inv_keys[][8] = {"ele_inv", "ail_inv", "col_inv"};
     int bit = FIND(inv_keys, key);
     if (bit < 0)
         return 0;
@@ -599,7 +601,7 @@ static int handle_swash(const char *key, const char *value)
 
 static int handle_timer(int n, const char *key, const char *value)
 {
-    static const char *const keys[] = {"type", "time", "val", "src", "resetsrc"};
+    static const char keys[][9] = {"type", "time", "val", "src", "resetsrc"};
     if (n <= 0)
         return 0;
     if (n > NUM_TIMERS)
@@ -617,7 +619,7 @@ static int handle_timer(int n, const char *key, const char *value)
 
 static int handle_telemalarm(int n, const char *key, const char *value)
 {
-    static const char *const keys[] = {"source", "above", "value"};
+    static const char keys[][7] = {"source", "above", "value"};
     if (n <= 0)
         return 0;
     if (n > NUM_TELEM_ALARMS)
@@ -1054,7 +1056,7 @@ static void write_swash_timers_alarms(FILE *fh)
 {
     char name[NAME_SIZE];
     if (Model.swash_type) {
-        static const char *const inv_keys[] = {"ele_inv", "ail_inv", "col_inv"};
+        static const char inv_keys[][8] = {"ele_inv", "ail_inv", "col_inv"};
         tfp_fprintf(fh, "[%s]\n", "swash");
         tfp_fprintf(fh, "%s=%s\n", "type", NAME_OF(swash_names, Model.swash_type));
         for (unsigned i = 0; i < 3; i++)

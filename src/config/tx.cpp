@@ -1,4 +1,5 @@
 // The Transmitter record: defaults, reading and writing "tx.ini", and the change checksum.
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -17,38 +18,42 @@ struct Transmitter Transmitter;
 static u32 saved_crc;   // checksum of the settings as last loaded or written
 static u8 tx_unreadable; // "tx.ini" exists but could not be read at the last load
 
-// A numeric key and the field it fills; the value is stored into the field's width.
+// A numeric key and the field it fills, by its offset in a record (Transmitter, or one stick's
+// calibration); the value is stored into the field's width. No pointers: the tables stay constant
+// data in any build.
 struct tx_key {
-    const char *name;
-    void *field;
+    char name[22];
+    u16 offset;
     u8 size;
 };
+#define TX(field) (u16)offsetof(struct Transmitter, field)
+#define CAL(field) (u16)offsetof(struct StickCalibration, field)
 
 static const struct tx_key top_keys[] = {
-    {"current_model", &Transmitter.current_model, 1},
-    {"language", &Transmitter.language, 1},
-    {"music_shutdown", &Transmitter.music_shutdown, 1},
-    {"mode", &Transmitter.mode, 4},
-    {"brightness", &Transmitter.brightness, 1},
-    {"contrast", &Transmitter.contrast, 1},
-    {"volume", &Transmitter.volume, 1},
-    {"vibration", &Transmitter.vibration, 1},
-    {"power_alarm", &Transmitter.power_alarm, 1},
-    {"batt_alarm", &Transmitter.batt_alarm, 2},
-    {"batt_critical", &Transmitter.batt_critical, 2},
-    {"batt_warning_interval", &Transmitter.batt_warning_interval, 2},
-    {"splash_delay", &Transmitter.splash_delay, 1},
+    {"current_model", TX(current_model), 1},
+    {"language", TX(language), 1},
+    {"music_shutdown", TX(music_shutdown), 1},
+    {"mode", TX(mode), 4},
+    {"brightness", TX(brightness), 1},
+    {"contrast", TX(contrast), 1},
+    {"volume", TX(volume), 1},
+    {"vibration", TX(vibration), 1},
+    {"power_alarm", TX(power_alarm), 1},
+    {"batt_alarm", TX(batt_alarm), 2},
+    {"batt_critical", TX(batt_critical), 2},
+    {"batt_warning_interval", TX(batt_warning_interval), 2},
+    {"splash_delay", TX(splash_delay), 1},
 };
 
 static const struct tx_key dimmer_keys[] = {
-    {"timer", &Transmitter.auto_dimmer.timer, 4},
-    {"dimvalue", &Transmitter.auto_dimmer.dimvalue, 1},
+    {"timer", TX(auto_dimmer.timer), 4},
+    {"dimvalue", TX(auto_dimmer.dimvalue), 1},
 };
 
 static const struct tx_key countdown_keys[] = {
-    {"prealerttime", &Transmitter.countdown_timer_settings.prealerttime, 4},
-    {"prealertinterval", &Transmitter.countdown_timer_settings.prealertinterval, 2},
-    {"timeupinterval", &Transmitter.countdown_timer_settings.timeupinterval, 2},
+    {"prealerttime", TX(countdown_timer_settings.prealerttime), 4},
+    {"prealertinterval", TX(countdown_timer_settings.prealertinterval), 2},
+    {"timeupinterval", TX(countdown_timer_settings.timeupinterval), 2},
 };
 
 // A decimal number, cut to 32 bits; overlong digit strings saturate instead of overflowing.
@@ -57,21 +62,22 @@ static u32 read_number(const char *value)
     return (u32)strtoll(value, NULL, 10);
 }
 
-static void store(void *field, u8 size, u32 v)
+static void store(u8 *field, u8 size, u32 v)
 {
     switch (size) {
-    case 1: *(u8 *)field = (u8)v; break;
-    case 2: *(u16 *)field = (u16)v; break;
-    default: *(u32 *)field = v; break;
+    case 1: *field = (u8)v; break;
+    case 2: { u16 h = (u16)v; memcpy(field, &h, 2); break; }
+    default: memcpy(field, &v, 4); break;
     }
 }
 
 // Sets the key's field from the value; returns 1, or 0 when the key is not in the table.
-static int set_key(const struct tx_key *keys, unsigned count, const char *name, const char *value)
+static int set_key(void *base, const struct tx_key *keys, unsigned count, const char *name,
+                   const char *value)
 {
     for (unsigned i = 0; i < count; i++) {
         if (strcasecmp(name, keys[i].name) == 0) {
-            store(keys[i].field, keys[i].size, read_number(value));
+            store((u8 *)base + keys[i].offset, keys[i].size, read_number(value));
             return 1;
         }
     }
@@ -91,7 +97,7 @@ int CONFIG_TxIniHandler(void *user, const char *section, const char *name, const
             Transmitter.mode = mode;
             return 1;
         }
-        return set_key(top_keys, ARRAY_SIZE(top_keys), name, value);
+        return set_key(&Transmitter, top_keys, ARRAY_SIZE(top_keys), name, value);
     }
     size_t cal_len = strlen(CALIBRATE);
     if (strncasecmp(section, CALIBRATE, cal_len) == 0 && section[cal_len] != '\0') {
@@ -101,13 +107,14 @@ int CONFIG_TxIniHandler(void *user, const char *section, const char *name, const
         if (stick > NUM_STICKS)
             return 1;
         struct StickCalibration *cal = &Transmitter.calibration[stick - 1];
-        const struct tx_key cal_keys[] = {{"max", &cal->max, 2}, {"min", &cal->min, 2}, {"zero", &cal->zero, 2}};
-        return set_key(cal_keys, ARRAY_SIZE(cal_keys), name, value);
+        static const struct tx_key cal_keys[] = {{"max", CAL(max), 2}, {"min", CAL(min), 2},
+                                                  {"zero", CAL(zero), 2}};
+        return set_key(cal, cal_keys, ARRAY_SIZE(cal_keys), name, value);
     }
     if (strcasecmp(section, "autodimmer") == 0)
-        return set_key(dimmer_keys, ARRAY_SIZE(dimmer_keys), name, value);
+        return set_key(&Transmitter, dimmer_keys, ARRAY_SIZE(dimmer_keys), name, value);
     if (strcasecmp(section, "countdowntimersettings") == 0)
-        return set_key(countdown_keys, ARRAY_SIZE(countdown_keys), name, value);
+        return set_key(&Transmitter, countdown_keys, ARRAY_SIZE(countdown_keys), name, value);
     if (strcasecmp(section, "telemetry") == 0) {
         if (strcasecmp(name, "temp") == 0) {
             if (strcasecmp(value, "farenheit") == 0)
@@ -160,9 +167,17 @@ u32 CONFIG_LoadTx(void)
 static void write_keys(FILE *fh, const char *fmt, const struct tx_key *keys, unsigned count)
 {
     for (unsigned i = 0; i < count; i++) {
-        u32 v = keys[i].size == 1 ? *(const u8 *)keys[i].field
-              : keys[i].size == 2 ? *(const u16 *)keys[i].field
-                                  : *(const u32 *)keys[i].field;
+        const u8 *field = (const u8 *)&Transmitter + keys[i].offset;
+        u16 h = 0;
+        u32 v = 0;
+        if (keys[i].size == 1) {
+            v = *field;
+        } else if (keys[i].size == 2) {
+            memcpy(&h, field, 2);
+            v = h;
+        } else {
+            memcpy(&v, field, 4);
+        }
         tfp_fprintf(fh, fmt, keys[i].name, v);
     }
 }

@@ -125,7 +125,7 @@ void BUTTON_InterruptLongPress(void)
 
 const char *INPUT_ButtonName(unsigned button)
 {
-    static const char *const names[BUT_LAST] = {
+    static const char names[BUT_LAST][8] = {
         "None", "TRIMLV-", "TRIMLV+", "TRIMRV-", "TRIMRV+", "TRIMLH-", "TRIMLH+", "TRIMRH-", "TRIMRH+",
         "Left", "Right", "Down", "Up", "Enter", "Exit",
     };

@@ -211,7 +211,7 @@ s32 CURVE_Evaluate(s32 value, const struct Curve *curve)
 
 const char *CURVE_GetName(char *buf, const struct Curve *curve)
 {
-    static const char *const names[CURVE_MAX] = {
+    static const char names[CURVE_MAX][9] = {
         "1-to-1", "Fixed", "Min/Max", "Zero/Max", "> 0", "< 0", "ABSVAL", "EXPO %d", "Deadband",
         "3 Point", "5 Point", "7 Point", "9 Point", "11 Point", "13 Point",
     };

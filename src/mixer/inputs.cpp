@@ -19,12 +19,12 @@ static const struct { const char *name; u8 first; u8 positions; u8 counter; } sw
     {"SW B", INP_SWB0, 3, EMU_SW_B},
 };
 
-static const char *const stick_names[NUM_STICKS] = {"AIL", "ELE", "THR", "RUD"};
+static const char stick_names[NUM_STICKS][4] = {"AIL", "ELE", "THR", "RUD"};
 
-static const char *const stick_position_names[NUM_STICKS] = {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H"};
+static const char stick_position_names[NUM_STICKS][8] = {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H"};
 
 // Switch names of other transmitters accepted in model files.
-static const struct { const char *name; u8 src; } aliases[] = {
+static const struct { char name[8]; u8 src; } aliases[] = {     // no pointers: constant data in any build
     {"DR", INP_HOLD1}, {"RUD DR", INP_HOLD1}, {"ELE_DR", INP_HOLD1}, {"AIL_DR", INP_HOLD1},
     {"GEAR", INP_HOLD1}, {"RUD DR0", INP_HOLD0}, {"RUD DR1", INP_HOLD1}, {"ELE DR0", INP_HOLD0},
     {"ELE DR1", INP_HOLD1}, {"AIL DR0", INP_HOLD0}, {"AIL DR1", INP_HOLD1}, {"FMODE2", INP_FMOD1},

@@ -691,13 +691,13 @@ void MIXER_SetTemplate(unsigned ch, unsigned value)
 
 const char *MIXER_TemplateName(unsigned tmpl)
 {
-    static const char *const names[] = {"None", "Simple", "Expo&DR", "Complex",
-                                        "Cyclic1", "Cyclic2", "Cyclic3"};
+    static const char names[][8] = {"None", "Simple", "Expo&DR", "Complex",
+                                    "Cyclic1", "Cyclic2", "Cyclic3"};
     return tmpl < ARRAY_SIZE(names) ? names[tmpl] : "Unknown";
 }
 
 const char *MIXER_SwashType(unsigned type)
 {
-    static const char *const names[] = {"None", "120", "120X", "140", "90"};
+    static const char names[][5] = {"None", "120", "120X", "140", "90"};
     return type < ARRAY_SIZE(names) ? names[type] : "";
 }

@@ -33,7 +33,7 @@ static u8 row_kind[MAINCFG_MAX_ROWS];
 // The element groups in list order, with their titles.
 static const struct {
     u8 type;
-    const char *title;
+    char title[8];
 } groups[] = {
     {ELEM_SMALLBOX, "Box"}, {ELEM_TOGGLE, "Toggle"}, {ELEM_BAR, "Bar"}, {ELEM_VTRIM, "Trimbar"},
     {ELEM_MODELICO, "Model"}, {ELEM_BATTERY, "Battery"}, {ELEM_TXPOWER, "TxPower"},

@@ -30,7 +30,7 @@ static u32 next_scan;
 
 // ---- Layout helpers ----
 
-static const char *const elem_names[ELEM_LAST] = {
+static const char elem_names[ELEM_LAST][10] = {
     "Small-box", "Big-box", "Toggle", "Bargraph", "V-trim", "H-trim", "Model", "Battery", "TxPower",
 };
 
@@ -239,7 +239,7 @@ static const char *battery_text_cb(struct guiObject *obj, const void *data)
     return tempstring;
 }
 
-static const char *const tx_power_names[TXPOWER_LAST] = {
+static const char tx_power_names[TXPOWER_LAST][6] = {
     "100uW", "300uW", "1mW", "3mW", "10mW", "30mW", "100mW", "150mW",
 };
 

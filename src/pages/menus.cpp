@@ -13,7 +13,7 @@
 
 struct menu_entry {
     s32 page;
-    const char *name;           // NULL: the target page's name
+    char name[17];              // "": the target page's name (no pointer: constant data in any build)
     u8 level;                   // 0 main menu, 1 a sub-menu
     u8 sub_menu;                // for level 1: 0 model menu, 1 transmitter menu
     s32 mixer_mode;             // 2 always, else shown only in that mixer mode
@@ -23,20 +23,20 @@ struct menu_entry {
 static const struct menu_entry menus[] = {
     {PAGEID_MENU, "Model menu", 0, 0, MIXER_FILTER_ALWAYS, 1},
     {PAGEID_MENU, "Transmitter menu", 0, 1, MIXER_FILTER_ALWAYS, 17},
-    {PAGEID_USB, NULL, 0, 0, MIXER_FILTER_ALWAYS, 0},
-    {PAGEID_ABOUT, NULL, 0, 0, MIXER_FILTER_ALWAYS, -1},
-    {PAGEID_MODEL, NULL, 1, 0, MIXER_FILTER_ALWAYS, -1},
-    {PAGEID_MIXER, NULL, 1, 0, MIXERMODE_ADVANCED, 0},
-    {PAGEID_TIMER, NULL, 1, 0, MIXER_FILTER_ALWAYS, -1},
-    {PAGEID_TELEMCFG, NULL, 1, 0, MIXER_FILTER_ALWAYS, -1},
-    {PAGEID_TRIM, NULL, 1, 0, MIXERMODE_ADVANCED, -1},
-    {PAGEID_DATALOG, NULL, 1, 0, MIXER_FILTER_ALWAYS, -1},
-    {PAGEID_MAINCFG, NULL, 1, 0, MIXER_FILTER_ALWAYS, -1},
-    {PAGEID_TXCFG, NULL, 1, 1, MIXER_FILTER_ALWAYS, -1},
-    {PAGEID_CHANMON, NULL, 1, 1, MIXER_FILTER_ALWAYS, -1},
-    {PAGEID_TELEMMON, NULL, 1, 1, MIXER_FILTER_ALWAYS, -1},
-    {PAGEID_RANGE, NULL, 1, 1, MIXER_FILTER_ALWAYS, -1},
-    {0, NULL, 0, 0, 0, 0},
+    {PAGEID_USB, "", 0, 0, MIXER_FILTER_ALWAYS, 0},
+    {PAGEID_ABOUT, "", 0, 0, MIXER_FILTER_ALWAYS, -1},
+    {PAGEID_MODEL, "", 1, 0, MIXER_FILTER_ALWAYS, -1},
+    {PAGEID_MIXER, "", 1, 0, MIXERMODE_ADVANCED, 0},
+    {PAGEID_TIMER, "", 1, 0, MIXER_FILTER_ALWAYS, -1},
+    {PAGEID_TELEMCFG, "", 1, 0, MIXER_FILTER_ALWAYS, -1},
+    {PAGEID_TRIM, "", 1, 0, MIXERMODE_ADVANCED, -1},
+    {PAGEID_DATALOG, "", 1, 0, MIXER_FILTER_ALWAYS, -1},
+    {PAGEID_MAINCFG, "", 1, 0, MIXER_FILTER_ALWAYS, -1},
+    {PAGEID_TXCFG, "", 1, 1, MIXER_FILTER_ALWAYS, -1},
+    {PAGEID_CHANMON, "", 1, 1, MIXER_FILTER_ALWAYS, -1},
+    {PAGEID_TELEMMON, "", 1, 1, MIXER_FILTER_ALWAYS, -1},
+    {PAGEID_RANGE, "", 1, 1, MIXER_FILTER_ALWAYS, -1},
+    {0, "", 0, 0, 0, 0},
 };
 #define NUM_MENU_ENTRIES (int)(sizeof(menus) / sizeof(menus[0]) - 1)
 
@@ -77,7 +77,7 @@ static int entry_of_row(int row)
 
 static const char *entry_name(int idx)
 {
-    return menus[idx].name ? menus[idx].name : PAGE_GetName(menus[idx].page);
+    return menus[idx].name[0] ? menus[idx].name : PAGE_GetName(menus[idx].page);
 }
 
 static const char *number_cb(struct guiObject *obj, const void *data)

@@ -86,7 +86,7 @@ static const char *row_cb(struct guiObject *obj, int dir, void *data)
         tfp_sprintf(tempstring, "%d", mp->edit_point + 1);
         break;
     case ROW_SIDES: {
-        static const char *const sides[3] = {"Pos", "Neg", "Symmetric"};
+        static const char sides[3][10] = {"Pos", "Neg", "Symmetric"};
         mp->edit_sides = (u8)GUI_TextSelectHelper(mp->edit_sides, SIDE_POS, SIDE_BOTH, dir, 1, 1, &changed);
         tempstring_cpy(sides[mp->edit_sides]);
         break;

@@ -18,7 +18,7 @@ static struct Limit origin_limit;   // the limit as it was when the editor opene
 enum { R_REVERSE, R_FAILSAFE, R_SAFETY, R_SAFEVAL, R_MIN, R_MAX, R_SCALE_NEG, R_SCALE_POS, R_SUBTRIM, R_SPEED,
        R_COUNT };
 
-static const char *const row_labels[R_COUNT] = {
+static const char row_labels[R_COUNT][10] = {
     "Reverse", "Fail-safe", "Safety", "Safe Val", "Min Limit", "Max Limit", "Scale-", "Scale+", "Subtrim", "Speed",
 };
 

@@ -38,7 +38,7 @@ static int is_cyclic_virtual(unsigned ch)
 
 const char *MIXPAGE_ChanName(char *str, unsigned ch)
 {
-    static const char *const cyclic[3] = {"AIL", "ELE", "COL"};
+    static const char cyclic[3][4] = {"AIL", "ELE", "COL"};
     if (is_cyclic_virtual(ch)) {
         tfp_sprintf(str, "%s-%s", "CYC", cyclic[ch - NUM_OUT_CHANNELS]);
         return str;
@@ -359,8 +359,8 @@ static void open_template(unsigned ch)
 
 enum RowItem { IT_SRC, IT_CURVE, IT_SCALE, IT_OFFSET, IT_SWITCH, IT_MUX, IT_COUNT, IT_PAGE, IT_TRIM, IT_LINK };
 
-struct template_row {
-    const char *label;
+struct template_row {          // no pointers: the tables stay constant data in any build
+    char label[10];
     u8 item;
     u8 mixer;                   // index into the copy, NO_MIXER for the current one
 };

@@ -33,11 +33,11 @@ static u16 current_selected;
 static u8 keyboard_done;        // a keyboard closed with DONE (1) or Exit (0)
 static char namebuf[INPUT_NAME_SIZE];
 
-static const char *const file_actions[] = {"Load...", "Copy To...", "Template..", "Reset"};
-static const char *const model_types[] = {"Heli", "Plane", "Multi"};
-static const char *const powers[TXPOWER_LAST] = {"100uW", "300uW", "1mW", "3mW", "10mW", "30mW", "100mW",
-                                                 "150mW"};
-static const char *const ppmin_modes[] = {"None", "Channel", "Stick", "Extend"};
+static const char file_actions[][11] = {"Load...", "Copy To...", "Template..", "Reset"};
+static const char model_types[][6] = {"Heli", "Plane", "Multi"};
+static const char powers[TXPOWER_LAST][6] = {"100uW", "300uW", "1mW", "3mW", "10mW", "30mW", "100mW",
+                                             "150mW"};
+static const char ppmin_modes[][8] = {"None", "Channel", "Stick", "Extend"};
 static const char *const row_labels[NUM_ROWS] = {"File", "Model name", "Icon", "Model type", "Tx power",
                                                  "PPM In", NULL, "Fixed ID", "# Channels"};
 
@@ -553,8 +553,8 @@ static int sub_row(int relrow, int y, const char *label, guiTextSelectPressCb pr
 
 enum { SWASH_TYPE, SWASH_ELE_INV, SWASH_AIL_INV, SWASH_COL_INV, SWASH_ELE_MIX, SWASH_AIL_MIX, SWASH_COL_MIX,
        SWASH_ROWS };
-static const char *const swash_labels[SWASH_ROWS] = {"SwashType", "ELE Inv", "AIL Inv", "COL Inv", "ELE Mix",
-                                                     "AIL Mix", "COL Mix"};
+static const char swash_labels[SWASH_ROWS][10] = {"SwashType", "ELE Inv", "AIL Inv", "COL Inv", "ELE Mix",
+                                                  "AIL Mix", "COL Mix"};
 // Bits of swash_invert and entries of swashmix (aileron, elevator, collective) per row.
 static const u8 invert_bit[SWASH_ROWS] = {0, 0x01, 0x02, 0x04, 0, 0, 0};
 static const u8 mix_index[SWASH_ROWS] = {0, 0, 0, 0, 1, 0, 2};

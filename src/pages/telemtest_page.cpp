@@ -46,7 +46,7 @@ struct screen {
     u8 pitch;               // row pitch in line_space units
 };
 
-static const char *const captions[] = {
+static const char captions[][6] = {
     "", "Temp", "Volt", "RPM", "GPS", "A", "B", "L", "R", "F", "H", "RxV", "Bat", "DSM", "Signl", "Misc",
 };
 enum { C_TEMP = 1, C_VOLT, C_RPM, C_GPS, C_A, C_B, C_L, C_R, C_F, C_H, C_RXV, C_BAT, C_DSM, C_SIGNL, C_MISC };

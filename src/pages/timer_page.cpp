@@ -26,7 +26,7 @@ static struct settimer_page *const sp = &pagemem.settimer_page;
 static u16 current_selected;
 static char namebuf[INPUT_NAME_SIZE];
 
-static const char *const type_names[TIMER_LAST] = {"stopwatch", "stop-prop", "countdown", "cntdn-prop",
+static const char type_names[TIMER_LAST][11] = {"stopwatch", "stop-prop", "countdown", "cntdn-prop",
                                                     "permanent"};
 
 static unsigned timer_of(const void *data)
@@ -364,7 +364,7 @@ void PAGE_TimerExit(void)
 
 // ---- "Set permanent timer" ----
 
-static const char *const unit_names[3] = {"Second", "Minute", "Hour"};
+static const char unit_names[3][7] = {"Second", "Minute", "Hour"};
 static const u8 unit_max[3] = {59, 59, 99};
 
 static s32 entered_ms(void)

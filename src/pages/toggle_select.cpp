@@ -19,7 +19,7 @@
 #define GRID_PITCH 12
 #define GRID_X 22
 
-static const char *const strip_files[NUM_STRIPS] = {
+static const char strip_files[NUM_STRIPS][18] = {
     "media/toggle0.bmp", "media/toggle1.bmp", "media/toggle2.bmp", "media/toggle3.bmp",
 };
 static u8 strip_count[NUM_STRIPS];

@@ -257,7 +257,7 @@ static const char *edit_value_cb(struct guiObject *obj, int dir, void *data)
     }
 }
 
-static const char *const edit_labels[EDIT_ROWS] = {"Input", "Trim Step", "Trim -", "Trim +", "Switch"};
+static const char edit_labels[EDIT_ROWS][10] = {"Input", "Trim Step", "Trim -", "Trim +", "Switch"};
 
 static int edit_row_cb(int absrow, int relrow, int y, void *data)
 {

@@ -36,30 +36,30 @@ enum {
     NUM_ROWS
 };
 
-struct row {
-    const char *section;        // title of the section the row begins, or NULL
-    const char *label;
+struct row {                    // no pointers: the table stays constant data in any build
+    char section[19];           // title of the section the row begins, or ""
+    char label[15];
     u8 x;                       // left edge of the control
 };
 
 static const struct row rows[NUM_ROWS] = {
     {"Generic settings", "Stick mode", CONTROL_X},
-    {NULL, "Sticks", CONTROL_X},
+    {"", "Sticks", CONTROL_X},
     {"Buzz settings", "Buzz volume", CONTROL_X},
-    {NULL, "Vibration", CONTROL_X},
-    {NULL, "PwrOn alarm", CONTROL_X},
-    {NULL, "Batt alarm", CONTROL_X},
-    {NULL, "Alarm intvl", CONTROL_X},
-    {NULL, "PwrDn alert", CONTROL_X},
+    {"", "Vibration", CONTROL_X},
+    {"", "PwrOn alarm", CONTROL_X},
+    {"", "Batt alarm", CONTROL_X},
+    {"", "Alarm intvl", CONTROL_X},
+    {"", "PwrDn alert", CONTROL_X},
     {"LCD settings", "Backlight", CONTROL_X},
-    {NULL, "Contrast", CONTROL_X},
-    {NULL, "Dimmer time", 83},
-    {NULL, "Dimmer target", 78},
+    {"", "Contrast", CONTROL_X},
+    {"", "Dimmer time", 83},
+    {"", "Dimmer target", 78},
     {"Timer settings", "Prealert time", 78},
-    {NULL, "Prealert intvl", 83},
-    {NULL, "Timeup intvl", 83},
+    {"", "Prealert intvl", 83},
+    {"", "Timeup intvl", 83},
     {"Telemetry settings", "Temperature", CONTROL_X},
-    {NULL, "Length", CONTROL_X},
+    {"", "Length", CONTROL_X},
 };
 
 static const char *off_or_number(int value)
@@ -219,7 +219,7 @@ static void calibrate_press(struct guiObject *obj, const void *data)
 static int size_cb(int absrow, void *data)
 {
     (void)data;
-    return absrow >= 0 && absrow < NUM_ROWS && rows[absrow].section ? 2 : 1;
+    return absrow >= 0 && absrow < NUM_ROWS && rows[absrow].section[0] ? 2 : 1;
 }
 
 static int row_cb(int absrow, int relrow, int y, void *data)
@@ -229,7 +229,7 @@ static int row_cb(int absrow, int relrow, int y, void *data)
         return 0;
     const struct row *r = &rows[absrow];
     u8 h = Display.metrics.line_height;
-    if (r->section) {
+    if (r->section[0]) {
         struct LabelDesc title = Display.font[SECTION_FONT];
         title.style = STYLE_UNDERLINE;
         GUI_CreateLabelBox(&objs->title[relrow], 0, y, 0, h, &title, NULL, NULL, r->section);

@@ -56,7 +56,7 @@ static ProtoCmdFn row_handler(unsigned proto)
 {
     if (proto >= PROTOCOL_COUNT)
         return NULL;
-    return handler_override[proto] ? handler_override[proto] : PROTOCOL_Info(proto)->cmds;
+    return handler_override[proto] ? handler_override[proto] : PROTOCOL_TableHandler(proto);
 }
 
 // ---- Modules ----

@@ -45,17 +45,23 @@ typedef intptr_t (*ProtoCmdFn)(enum ProtoCmds cmd);
 #define STATE_MODULE_DIALOG 0x10        // the missing-module dialog is up; the start waits for it to close
 
 // ---- The protocol table (protocol_table.cpp): one row per protocol ----
+#define PROTO_NAME_LEN 10               // longest protocol or module name ("Bugs3Mini") and its NUL
+enum ProtoOrder { ORDER_NONE, ORDER_EATRG, ORDER_TAERG, ORDER_AETRG };
 struct ProtocolInfo {
-    const char *name;       // the text stored in model files and shown by the selector
+    char name[PROTO_NAME_LEN];  // the text stored in model files and shown by the selector
     u8 module;              // radio module the protocol needs, MODULE_NONE for none
-    const u8 *map;          // input expected on channels 1-5 (EATRG, TAERG, AETRG), NULL for none
+    u8 order;               // input expected on channels 1-5 (ProtoOrder; PROTOCOL_ChannelMap gives the list)
     u8 max_channels;        // most channels it carries (a handler answering 0 gets this)
     u8 default_channels;    // channels a new model gets (a handler answering 0 gets this)
-    ProtoCmdFn cmds;        // the handler, NULL while the protocol is not built
 };
 
-extern const char *const ProtocolNames[PROTOCOL_COUNT];        // "None", "DEVO", ... "USBHID"
-extern const char *const ModuleNames[MODULE_NONE];             // "CYRF6936" ... "MultiMod"
+// The rows' names by protocol number: ProtocolNames[p] is PROTOCOL_Info(p)->name ("None", "DEVO",
+// ... "USBHID"); p must be below PROTOCOL_COUNT.
+struct ProtocolNameList {
+    const char *operator[](unsigned proto) const;   // the name of row proto
+};
+extern const struct ProtocolNameList ProtocolNames;
+extern const char ModuleNames[MODULE_NONE][PROTO_NAME_LEN];    // "CYRF6936" ... "MultiMod"
 // Channel orders of the first five channels: position i holds the input the protocol expects on
 // channel i + 1 (1 AIL, 2 ELE, 3 THR, 4 RUD, 6 HOLD1 as gear).
 extern const u8 EATRG[PROTO_MAP_LEN];
@@ -63,6 +69,7 @@ extern const u8 TAERG[PROTO_MAP_LEN];
 extern const u8 AETRG[PROTO_MAP_LEN];
 
 const struct ProtocolInfo *PROTOCOL_Info(unsigned proto);  // table row of a protocol; NULL above 58
+ProtoCmdFn PROTOCOL_TableHandler(unsigned proto);  // the table's handler; NULL while not built and above 58
 unsigned PROTOCOL_GetModule(unsigned proto);   // module of a protocol's row; MODULE_NONE above 58
 const u8 *PROTOCOL_ChannelMap(unsigned proto); // channel order of a protocol; NULL for none and above 58
 int PROTOCOL_FindByName(const char *name);     // protocol number of a name (any case); -1 if none

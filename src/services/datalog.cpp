@@ -27,7 +27,7 @@ static u8 header_rate;          // the settings the last header written describe
 static u8 header_source[SELECTION_BYTES];
 
 static const u16 rate_ms[DLOG_RATE_COUNT] = {1000, 5000, 10000, 30000, 60000};
-static const char *const rate_names[DLOG_RATE_COUNT] = {"1 sec", "5 sec", "10 sec", "30 sec", "60 sec"};
+static const char rate_names[DLOG_RATE_COUNT][7] = {"1 sec", "5 sec", "10 sec", "30 sec", "60 sec"};
 
 // Whether the clock time now has reached when, modulo 2^32.
 static int reached(u32 now, u32 when) { return (s32)(now - when) >= 0; }
@@ -212,7 +212,7 @@ void DATALOG_ApplyMask(unsigned idx, unsigned set)
 
 const char *DATALOG_Source(char *str, unsigned idx)
 {
-    static const char *const gps[] = {"GPS Coords", "GPS Alt.", "GPS Speed", "GPS Time"};
+    static const char gps[][11] = {"GPS Coords", "GPS Alt.", "GPS Speed", "GPS Time"};
     if (idx < DLOG_TELEMETRY)
         return TIMER_Name(str, idx);
     if (idx < DLOG_INPUTS)

@@ -20,7 +20,7 @@
 #define SOUND_FILE "media/sound.ini"
 #define MAX_DURATION_UNITS 255      // durations are kept in tens of ms: up to 2550 ms
 
-static const char *const sections[MUSIC_TOTAL] = {
+static const char sections[MUSIC_TOTAL][14] = {
     "startup", "shutdown", "volume", "alarm1", "alarm2", "alarm3", "alarm4", "batt_alarm",
     "done_binding", "timer_warning", "key_pressing", "saving", "max_len",
     "telem_alarm1", "telem_alarm2", "telem_alarm3", "telem_alarm4", "telem_alarm5", "telem_alarm6",
@@ -28,7 +28,7 @@ static const char *const sections[MUSIC_TOTAL] = {
 
 // Equal-tempered from a0 = 440 Hz: index i is 440 * 2^((i - 13) / 12), rounded; index 0 is a rest.
 static const struct NoteMap {
-    const char *name;
+    char name[4];
     u16 freq;
 } note_map[] = {
     {"xx", 0}, {"a", 220}, {"ax", 233}, {"b", 247}, {"c0", 262}, {"cx0", 277},

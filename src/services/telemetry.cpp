@@ -32,9 +32,9 @@ enum Format {
 #define READ_S16 0x01       // the protocol stores a signed 16-bit reading
 #define READ_DEVO_TEMP 0x02 // raw = degC + 20; raw 0 reads 0, raw 255 is no reading
 
-struct ValueInfo {
-    const char *name;
-    const char *short_name;
+struct ValueInfo {           // no pointers: the tables stay constant data in any build
+    char name[10];
+    char short_name[8];
     s32 min, max;           // range of an alarm threshold
     u8 format;
     u8 read;
@@ -91,7 +91,7 @@ static const struct ValueInfo frsky_values[TELEMID_FRSKY_LAST] = {
     {"LRSSI", "LRSSI", -200, -10, FMT_DB, 0},
 };
 
-static const char *const gps_names[TELEMID_LAST - FIRST_GPS_ID + 1] = {
+static const char gps_names[TELEMID_LAST - FIRST_GPS_ID + 1][10] = {
     "Latitude", "Longitude", "Altitude", "Speed", "Time", "Heading", "SatCount",
 };
 

@@ -75,7 +75,7 @@ TEST_F(Family, EveryMemberBindsAndSendsItsDataPackets)
         Model.fixed_id = 0x2468ACE0;
         Model.tx_power = TXPOWER_1mW;
         Model.protocol = m.proto;
-        ASSERT_NE(nullptr, PROTOCOL_Info(m.proto)->cmds) << name;
+        ASSERT_NE(nullptr, PROTOCOL_TableHandler(m.proto)) << name;
         start(m.proto);
         if (!PROTOCOL_AutoBindEnabled())
             PROTOCOL_Bind();

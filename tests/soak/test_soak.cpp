@@ -259,7 +259,7 @@ TEST(Soak, RandomUseInVirtualTime)
     root.copy_image();
     Soak soak;
     for (unsigned p = 1; p < PROTOCOL_COUNT; p++)
-        if (PROTOCOL_Info(p)->cmds)
+        if (PROTOCOL_TableHandler(p))
             soak.protocols.push_back(p);
     ASSERT_FALSE(soak.protocols.empty());
     current = &soak;
