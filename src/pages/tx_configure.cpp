@@ -361,7 +361,8 @@ static unsigned calibrate_action_cb(u32 buttons, u8 flags, void *data)
 }
 
 // Runs the calibration screens in a loop of its own until they are accepted or cancelled; the main
-// loop waits meanwhile, the mixer keeps running on its timer. Rebuilds the page at the end.
+// loop waits meanwhile, the mixer keeps running on its timer. Rebuilds the page at the end. The power
+// key cancels and hands the power-off back to the main loop, which saves what changed before.
 static void calibrate_sticks(void)
 {
     PROTOCOL_DeInit();
@@ -374,8 +375,10 @@ static void calibrate_sticks(void)
         cp->calibration[i] = Transmitter.calibration[i];
     while (calibrate_state != CAL_ACCEPT && calibrate_state != CAL_CANCEL) {
         CLOCK_ResetWatchdog();
-        if (PWR_CheckPowerSwitch())
-            PWR_Shutdown();
+        if (PWR_CheckPowerSwitch()) {
+            calibrate_state = CAL_CANCEL;
+            break;
+        }
         if (priority_ready & MEDIUM_PRIORITY) {
             BUTTON_Handler();
             __atomic_fetch_and(&priority_ready, (u8)~MEDIUM_PRIORITY, __ATOMIC_RELAXED);

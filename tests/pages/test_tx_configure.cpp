@@ -251,6 +251,24 @@ TEST(TxCalibration, ExitBeforeDoneRestoresTheOldCalibration)
     EXPECT_EQ(0, Transmitter.calibration[1].max);
 }
 
+// The power key on a calibration screen saves what changed before, as anywhere else, and leaves the
+// half-taken calibration out: the volume stepped down is kept, the old calibration stays in the file.
+TEST(TxCalibration, PowerOffDuringCalibrationSavesTheOtherSettings)
+{
+    TempRoot root;
+    root.copy_image();
+    root.write("tx.ini", "[calibrate1]\n  max=3000\n  min=100\n  zero=1500\n");
+    std::string script = "wait 4000\npress Enter\npress Down\npress Enter\nwait 200\n"
+                         "press Enter\nwait 200\npress Down\npress Down\npress Left\npress Up\n"
+                         "press Enter\nwait 300\npress Enter\nwait 200\nkey w w\nwait 100\nkey apostrophe\n";
+    ASSERT_EQ(0, HEADLESS_Run(script.c_str(), root.top().c_str(), stdout, stderr));
+    std::string tx = root.read("tx.ini");
+    EXPECT_NE(std::string::npos, tx.find("volume=9")) << tx;
+    EXPECT_NE(std::string::npos, tx.find("max=3000")) << tx;
+    EXPECT_NE(std::string::npos, tx.find("min=100")) << tx;
+    EXPECT_NE(std::string::npos, tx.find("zero=1500")) << tx;
+}
+
 TEST(TxStickMode, ScriptMapsTheSticksAnew)
 {
     TempRoot root;
