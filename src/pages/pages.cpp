@@ -89,7 +89,11 @@ void PAGE_Init(void)
     PAGE_RemoveAllObjects();
     ActionCB = NULL;
     PAGE_MenuReset();
+    // Power-on: no page remembers a row from before.
     MIXPAGE_Reset();
+    PAGE_ModelReset();
+    PAGE_TimerReset();
+    PAGE_TrimReset();
     PAGE_DialogReset();
     BUTTON_RegisterCallback(&button_action, NAV_BUTTONS,
                             BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS | BUTTON_PRIORITY, page_button, NULL);
