@@ -22,21 +22,7 @@ protected:
         model.insert(at + 9, "Auto=min\n");
         root.write("models/model2.ini", model);
     }
-    int run(const std::string &script)
-    {
-        char *obuf = nullptr, *ebuf = nullptr;
-        size_t olen = 0, elen = 0;
-        FILE *out = open_memstream(&obuf, &olen);
-        FILE *err = open_memstream(&ebuf, &elen);
-        int status = HEADLESS_Run(script.c_str(), root.top().c_str(), out, err);
-        fclose(out);
-        fclose(err);
-        output = obuf ? obuf : "";
-        errors = ebuf ? ebuf : "";
-        free(obuf);
-        free(ebuf);
-        return status;
-    }
+    int run(const std::string &script) { return kx_run(root, script, &output, &errors); }
     static std::string golden(const std::string &dir, const std::string &name)
     {
         return kx_source_dir() + "/tests/" + dir + "/golden/" + name + ".png";

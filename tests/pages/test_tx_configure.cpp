@@ -62,33 +62,9 @@ protected:
     }
 };
 
-// Runs tests/scripts/NAME on a copy of the image in root; returns the exit status, output in *out.
 int run_script(const TempRoot &root, const std::string &name, std::string *out)
 {
-    std::string dir = kx_source_dir() + "/tests/scripts";
-    FILE *f = fopen((dir + "/" + name).c_str(), "r");
-    if (!f)
-        return -1;
-    std::string text;
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-        text.append(buf, n);
-    fclose(f);
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof(cwd)) || chdir(dir.c_str()) != 0)
-        return -1;
-    char *obuf = nullptr;
-    size_t olen = 0;
-    FILE *o = open_memstream(&obuf, &olen);
-    int status = HEADLESS_Run(text.c_str(), root.top().c_str(), o, stderr);
-    fclose(o);
-    if (out)
-        *out = obuf ? obuf : "";
-    free(obuf);
-    if (chdir(cwd) != 0)
-        return -1;
-    return status;
+    return kx_run_script_file(root, name, out);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "support/fixture.h"
+#include <stdio.h>
+#include "emu/headless/headless.h"
 #include <stdlib.h>
 #include <unistd.h>
 #include <limits.h>
@@ -59,4 +61,41 @@ std::string TempRoot::read(const std::string &rel) const
 bool TempRoot::exists(const std::string &rel) const
 {
     return fs::exists(fs::path(root_) / rel);
+}
+
+int kx_run(const TempRoot &root, const std::string &script, std::string *out, std::string *err)
+{
+    char *obuf = nullptr, *ebuf = nullptr;
+    size_t olen = 0, elen = 0;
+    FILE *o = open_memstream(&obuf, &olen);
+    FILE *e = open_memstream(&ebuf, &elen);
+    int status = HEADLESS_Run(script.c_str(), root.top().c_str(), o, e);
+    fclose(o);
+    fclose(e);
+    if (out)
+        *out = obuf ? obuf : "";
+    if (err)
+        *err = ebuf ? ebuf : "";
+    else if (ebuf && *ebuf)
+        fputs(ebuf, stderr);
+    free(obuf);
+    free(ebuf);
+    return status;
+}
+
+int kx_run_script_file(const TempRoot &root, const std::string &name, std::string *out)
+{
+    std::string dir = kx_source_dir() + "/tests/scripts";
+    std::ifstream f(dir + "/" + name, std::ios::binary);
+    if (!f)
+        return -1;
+    std::stringstream text;
+    text << f.rdbuf();
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof(cwd)) || chdir(dir.c_str()) != 0)
+        return -1;
+    int status = kx_run(root, text.str(), out);
+    if (chdir(cwd) != 0)
+        return -1;
+    return status;
 }

@@ -21,3 +21,10 @@ public:
 private:
     std::string top_, root_, old_cwd_;
 };
+
+// Runs the whole firmware headless on root's image with a kestrelix-run script; returns its exit
+// status, what it printed in *out and its errors in *err (either may be NULL).
+int kx_run(const TempRoot &root, const std::string &script, std::string *out, std::string *err = nullptr);
+// The same with the script file tests/scripts/NAME, run from that folder (its relative paths are the
+// folder's); errors go to stderr. Returns -1 when the file cannot be read.
+int kx_run_script_file(const TempRoot &root, const std::string &name, std::string *out);
