@@ -219,25 +219,13 @@ static struct guiObject *getobj_cb(int relrow, int col, void *data)
                                                             : &objs->value[relrow].header;
 }
 
-static unsigned action_cb(u32 buttons, u8 flags, void *data)
-{
-    (void)data;
-    if (!(flags & (BUTTON_PRESS | BUTTON_LONGPRESS)))
-        return 1;
-    if (buttons == BUTTON_MASK(BUT_EXIT)) {
-        PAGE_ChangeByID(PAGEID_MENU, -1);
-        return 1;
-    }
-    return 0;
-}
-
 void PAGE_DatalogInit(int page)
 {
     (void)page;
     PAGE_SetModal(0);
     PAGE_RemoveAllObjects();
     dp->select_all = 0;
-    PAGE_SetActionCB(action_cb);
+    PAGE_SetActionCB(PAGE_ExitToMenuCB);
     struct LabelDesc desc = Display.font[DEFAULT_FONT];
     desc.style = STYLE_UNDERLINE;
     dp->remaining = DATALOG_Remaining();

@@ -286,3 +286,15 @@ void PAGE_SaveMixerSetup(struct mixer_page *mp)
     MUSIC_Play(MUSIC_SAVING);
     BUTTON_InterruptLongPress();
 }
+
+unsigned PAGE_ExitToMenuCB(u32 buttons, u8 flags, void *data)
+{
+    (void)data;
+    if (!(flags & (BUTTON_PRESS | BUTTON_LONGPRESS)))
+        return 1;
+    if (buttons == BUTTON_MASK(BUT_EXIT)) {
+        PAGE_ChangeByID(PAGEID_MENU, -1);
+        return 1;
+    }
+    return 0;
+}

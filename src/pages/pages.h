@@ -509,6 +509,7 @@ void PAGE_RemoveAllObjects(void);       // removes every GUI object and zeroes g
 u8 PAGE_SetModal(u8 value);             // sets the modal flag; returns the previous value
 u8 PAGE_GetModal(void);                 // returns the modal flag
 void PAGE_SetActionCB(PageActionCb callback); // installs the active page's button handler (NULL: none)
+unsigned PAGE_ExitToMenuCB(u32 buttons, u8 flags, void *data); // action callback of pages whose Exit goes to the menu; 1 consumed
 void PAGE_ShowHeader(const char *title); // shows title as the underlined header line
 void PAGE_ShowHeader_ExitOnly(const char *title, void (*callback)(struct guiObject *obj, const void *data)); // nothing here: the header has no buttons
 void PAGE_ShowHeader_SetLabel(const char *(*label_cb)(struct guiObject *obj, const void *data), void *data); // nothing here

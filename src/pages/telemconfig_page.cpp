@@ -173,24 +173,12 @@ static struct guiObject *getobj_cb(int relrow, int col, void *data)
                                                             : &objs->value[relrow].header;
 }
 
-static unsigned action_cb(u32 buttons, u8 flags, void *data)
-{
-    (void)data;
-    if (!(flags & (BUTTON_PRESS | BUTTON_LONGPRESS)))
-        return 1;
-    if (buttons == BUTTON_MASK(BUT_EXIT)) {
-        PAGE_ChangeByID(PAGEID_MENU, -1);
-        return 1;
-    }
-    return 0;
-}
-
 void PAGE_TelemconfigInit(int page)
 {
     (void)page;
     PAGE_SetModal(0);
     PAGE_RemoveAllObjects();
-    PAGE_SetActionCB(action_cb);
+    PAGE_SetActionCB(PAGE_ExitToMenuCB);
     list_shown = 0;
     if (!PAGE_TelemStateCheck(message, sizeof(message))) {
         GUI_CreateLabelBox(&objs->msg, 20, 10, 0, 0, &Display.font[DEFAULT_FONT], NULL, NULL, message);

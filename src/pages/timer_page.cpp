@@ -318,25 +318,13 @@ static int row_cb(int absrow, int relrow, int y, void *data)
     return count;
 }
 
-static unsigned timer_action(u32 buttons, u8 flags, void *data)
-{
-    (void)data;
-    if (!(flags & (BUTTON_PRESS | BUTTON_LONGPRESS)))
-        return 1;
-    if (buttons == BUTTON_MASK(BUT_EXIT)) {
-        PAGE_ChangeByID(PAGEID_MENU, -1);
-        return 1;
-    }
-    return 0;
-}
-
 void PAGE_TimerInit(int page)
 {
     (void)page;
     PAGE_SetModal(0);
     PAGE_RemoveAllObjects();
     PAGE_ShowHeader(PAGE_GetName(PAGEID_TIMER));
-    PAGE_SetActionCB(timer_action);
+    PAGE_SetActionCB(PAGE_ExitToMenuCB);
     u8 top = Display.metrics.header_height;
     GUI_CreateScrollable(&tobjs->scrollable, 0, top, LCD_WIDTH, LCD_HEIGHT - top, (u8)(LCD_HEIGHT - top),
                          NUM_TIMERS, row_cb, getobj_cb, NULL, NULL);

@@ -132,23 +132,11 @@ static struct guiObject *list_getobj_cb(int relrow, int col, void *data)
     return col == 0 ? &objs->input[relrow].header : &objs->select[relrow].header;
 }
 
-static unsigned trim_action(u32 buttons, u8 flags, void *data)
-{
-    (void)data;
-    if (!(flags & (BUTTON_PRESS | BUTTON_LONGPRESS)))
-        return 1;
-    if (buttons == BUTTON_MASK(BUT_EXIT)) {
-        PAGE_ChangeByID(PAGEID_MENU, -1);
-        return 1;
-    }
-    return 0;
-}
-
 static void show_list(void)
 {
     PAGE_SetModal(0);
     PAGE_RemoveAllObjects();
-    PAGE_SetActionCB(trim_action);
+    PAGE_SetActionCB(PAGE_ExitToMenuCB);
     PAGE_ShowHeader("Input");
     u8 hh = Display.metrics.header_height;
     u8 h = Display.metrics.line_height;

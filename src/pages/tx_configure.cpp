@@ -268,23 +268,11 @@ static struct guiTextSelect *target_select(void)
     return &objs->value[rel];
 }
 
-static unsigned action_cb(u32 buttons, u8 flags, void *data)
-{
-    (void)data;
-    if (!(flags & (BUTTON_PRESS | BUTTON_LONGPRESS)))
-        return 1;
-    if (buttons == BUTTON_MASK(BUT_EXIT)) {
-        PAGE_ChangeByID(PAGEID_MENU, -1);
-        return 1;
-    }
-    return 0;
-}
-
 void PAGE_TxConfigureInit(int page)
 {
     (void)page;
     cp->calibrate = 0;
-    PAGE_SetActionCB(action_cb);
+    PAGE_SetActionCB(PAGE_ExitToMenuCB);
     PAGE_SetModal(0);
     PAGE_RemoveAllObjects();
     PAGE_ShowHeader("Configure");
