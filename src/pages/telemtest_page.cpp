@@ -219,13 +219,15 @@ static void scroll(int dir)
     int first = GUI_ScrollableCurrentRow(sc);
     int visible = GUI_ScrollableVisibleRows(sc);
     int count = current_screen()->rows;
-    tp->num_items = 0;
+    int row;
     if (dir > 0 && first + visible < count)
-        GUI_ShowScrollableRowCol(sc, first + visible, 0);
+        row = first + visible;
     else if (dir < 0 && first > 0)
-        GUI_ShowScrollableRowCol(sc, first - 1, 0);
+        row = first - 1;
     else
-        return;
+        return;     // nothing more that way: the items in view stay as they are
+    tp->num_items = 0;
+    GUI_ShowScrollableRowCol(sc, row, 0);
     // The rows in view were made anew: their items start plain again until this refresh.
     PAGE_TelemtestEvent();
 }

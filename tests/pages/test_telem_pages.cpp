@@ -166,6 +166,33 @@ TEST_F(TelemPages, EachFamilyHasItsScreens)
     expect_golden_screen("pages", "telem_monitor_frsky");
 }
 
+// Up or Down with no more rows that way leaves the screen as it is, its values still refreshed
+// (regression: such a press dropped the items in view, and every value froze as last drawn).
+TEST_F(TelemPages, ScrollingPastTheEndKeepsTheValuesRefreshed)
+{
+    open(PAGEID_TELEMMON);                      // DEVO screen 0: its four rows all in view
+    run(200);
+    ASSERT_TRUE(inverted(monitor_item(6)));     // TelemV2, never received
+    press(BUT_DOWN);
+    press(BUT_UP);
+    TELEMETRY_SetValue(TELEMID_DEVO_VOLT2, 50);
+    run(200);
+    EXPECT_FALSE(inverted(monitor_item(6)));
+
+    press(BUT_RIGHT);                           // GPS: three tall rows, one in view
+    for (int i = 0; i < 3; i++)
+        press(BUT_DOWN);                        // the last row, then one press too many
+    const struct guiLabel *time = nullptr;
+    for (int i = 0; i < TELEMTEST_MAX_ITEMS && !time; i++)
+        if (pagemem.telemtest_page.item_id[i] == TELEMID_GPS_TIME)
+            time = monitor_item(i);
+    ASSERT_NE(nullptr, time);
+    ASSERT_TRUE(inverted(time));
+    TELEMETRY_SetValue(TELEMID_GPS_TIME, 1);
+    run(200);
+    EXPECT_FALSE(inverted(time));
+}
+
 TEST_F(TelemPages, WithoutTelemetryBothPagesShowWhy)
 {
     Model.protocol = PROTOCOL_NONE;
