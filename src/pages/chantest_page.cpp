@@ -132,6 +132,7 @@ static unsigned chantest_action(u32 buttons, u8 flags, void *data)
     if (!(flags & BUTTON_PRESS))
         return 1;
     if (buttons == BUTTON_MASK(BUT_EXIT)) {
+        labelDesc.font = Display.font[DEFAULT_FONT].font;
         if (cp->return_page)
             cp->return_page(cp->return_val);
         else

@@ -90,8 +90,11 @@ TEST_F(SmallPages, ChannelMonitorSwitchesBetweenOutputsAndInputs)
     EXPECT_EQ(INP_AILERON, cp().source[3]);
     press(BUT_LEFT);
     EXPECT_EQ(CHANTEST_MIXER_OUTPUT, cp().type);
+    // Exit leaves the shared label style with the theme's default font, whatever a page set in it.
+    labelDesc.font = Display.font[MICRO_FONT].font;
     press(BUT_EXIT);
     EXPECT_EQ(PAGEID_MENU, PAGE_GetID());
+    EXPECT_EQ(Display.font[DEFAULT_FONT].font, labelDesc.font);
 }
 
 // With more rows than fit, Down and Up move the rows by one, stopping at either end; values of rows
