@@ -12,6 +12,13 @@ static u8 warned;                       // BATTERY_CRITICAL | BATTERY_WARNING
 static u32 next_battery_warning;
 static u8 tune_due;                     // 0 once the one tune of a warning without repeats has played
 
+void BATTERY_Init(void)
+{
+    warned = 0;
+    next_battery_warning = 0;
+    tune_due = 0;
+}
+
 u8 BATTERY_Check(void)
 {
     u32 v = PWR_ReadVoltage();

@@ -6,4 +6,7 @@
 
 #define BATTERY_CRITICAL 0x01           // bit of BATTERY_Check's result: critical, already saved
 #define BATTERY_WARNING 0x02            // bit of BATTERY_Check's result: below the alarm threshold
+// Forgets both states, as at power-on: a start-up that follows a power-off without one (the
+// headless board's restart, tests) calls it so that no warning carries a time of the old clock.
+void BATTERY_Init(void);
 u8 BATTERY_Check(void);                 // checks the supply (every 100 ms, and at power-off); returns the state bits

@@ -455,8 +455,9 @@ unsigned TELEMETRY_HasAlarm(unsigned id)
 
 void TELEMETRY_ResetValues(void)
 {
-    // No protocol keeps telemetry state of its own beyond the record, so forgetting the values here
-    // is the whole reset; the kind stays, as the protocol that set it still runs.
+    // The protocol forgets whatever it keeps of its own; the record's values are forgotten here.
+    // The kind stays, as the protocol that set it still runs.
+    PROTOCOL_ResetTelemetry();
     memset(&Telemetry.gps, 0, sizeof(Telemetry.gps));
     memset(Telemetry.value, 0, sizeof(Telemetry.value));
     for (int w = 0; w < 2; w++) {

@@ -103,5 +103,6 @@ void TELEMETRY_Alarm(void);             // checks and sounds the alarms (every 1
 void TELEMETRY_MuteAlarm(void);         // mutes every sounding alarm at its current value
 void TELEMETRY_ResetAlarm(unsigned alarm); // quiets alarm 0..5 and forgets its muted level
 unsigned TELEMETRY_HasAlarm(unsigned id); // 1 when the first alarm watching id is sounding, else 0
-// Forgets every received value (the kind stays) and confirms with a short high beep.
+// Asks the protocol to forget its telemetry, forgets every received value (the kind stays) and
+// confirms with a short high beep.
 void TELEMETRY_ResetValues(void);

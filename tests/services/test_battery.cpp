@@ -76,6 +76,21 @@ TEST_F(BatteryTest, WarningWithoutIntervalSoundsOnce)
     EXPECT_EQ((std::vector<u32>{100}), tune_times());
 }
 
+// A power-on starts with both states clear: after a power-off at a low voltage, the next start-up
+// warns at once and saves once again, although the clock starts from 0 again.
+TEST_F(BatteryTest, InitStartsAfreshOnANewClock)
+{
+    HEADLESS_SetVoltage(3850);
+    run(40000);                         // warning since 100 ms, the next tune due at 60100
+    HEADLESS_Reset();
+    HEADLESS_SetVoltage(3850);
+    Transmitter.brightness = 3;         // changed after the first save
+    BATTERY_Init();
+    EXPECT_EQ(BATTERY_CRITICAL | BATTERY_WARNING, run(100));
+    EXPECT_EQ((std::vector<u32>{100}), tune_times());
+    EXPECT_NE(std::string::npos, root.read("tx.ini").find("brightness=3\n"));
+}
+
 TEST_F(BatteryTest, CriticalSavesOnceUntilTheVoltageRecovers)
 {
     root.write("models/model1.ini", "name=Before\n");

@@ -9,6 +9,7 @@
 #include "config/tx.h"
 #include "emu/headless/headless.h"
 #include "services/telemetry.h"
+#include "protocol/protocol.h"
 
 namespace {
 
@@ -376,8 +377,23 @@ TEST_F(TelemetryAlarm, EachAlarmPlaysItsOwnSound)
     EXPECT_FALSE(TELEMETRY_HasAlarm(0));
 }
 
+int reset_requests;
+intptr_t counting_cmds(enum ProtoCmds cmd)
+{
+    if (cmd == PROTO_CMD_RESET_TELEMETRY)
+        reset_requests++;
+    return 0;
+}
+
 TEST_F(TelemetryTest, ResetValuesForgetsReadingsAndBeeps)
 {
+    // The running protocol is asked to forget its own telemetry state too.
+    reset_requests = 0;
+    Transmitter.module_enable[0] = {0xBBBBBBBB, 1};
+    PROTOCOL_Reset();
+    PROTOCOL_SetHandler(PROTOCOL_DEVO, counting_cmds);
+    Model.protocol = PROTOCOL_DEVO;
+    PROTOCOL_Load();
     TELEMETRY_SetType(TELEMKIND_FRSKY);
     store(TELEMID_FRSKY_VOLT1, 500);
     store(TELEMID_GPS_LAT, 1000);
@@ -390,6 +406,8 @@ TEST_F(TelemetryTest, ResetValuesForgetsReadingsAndBeeps)
     EXPECT_EQ(TELEMKIND_FRSKY, TELEMETRY_Type());
     HEADLESS_Advance(200);
     EXPECT_EQ((std::vector<Tone>{{50, 3951, 100, 100, 100}}), tones());
+    EXPECT_EQ(1, reset_requests);
+    PROTOCOL_Reset();
 }
 
 } // namespace
