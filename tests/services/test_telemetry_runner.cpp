@@ -13,17 +13,17 @@ struct Result {
     std::string out, err;
 };
 
-Result run(const std::string &script)
+// With devo_telemetry false, the bundled model's DEVO telemetry is off, so only the script's values
+// show (its made-up readings would fill the record); extra is added to the end of its model file.
+Result run(const std::string &script, bool devo_telemetry = false, const std::string &extra = "")
 {
     TempRoot root;
     root.copy_image();
-    // The bundled model runs DEVO, whose made-up telemetry would fill the record: with its telemetry
-    // off only the script's values show.
     std::string model = root.read("models/model1.ini");
     size_t at = model.find("Telemetry=On");
-    if (at != std::string::npos)
+    if (at != std::string::npos && !devo_telemetry)
         model.replace(at, 12, "Telemetry=Off");
-    root.write("models/model1.ini", model);
+    root.write("models/model1.ini", model + extra);
     TELEMETRY_Init();           // a fresh program's record: no protocol has set another kind
     char *obuf = nullptr, *ebuf = nullptr;
     size_t olen = 0, elen = 0;
@@ -72,6 +72,29 @@ TEST(TelemetryRunner, BadLines)
         EXPECT_EQ(1, r.status) << c.script;
         EXPECT_EQ(c.err, r.err) << c.script;
     }
+}
+
+// The first line of "print tones" output from the alarm (its tone is silent: a quiet alarm).
+std::string first_alarm(const std::string &tones)
+{
+    size_t at = tones.find(" 0 Hz");
+    if (at == std::string::npos)
+        return "";
+    size_t from = tones.rfind('\n', at);
+    return tones.substr(from == std::string::npos ? 0 : from + 1, at - (from == std::string::npos ? 0 : from + 1));
+}
+
+TEST(TelemetryRunner, RestartStartsTheAlarmsAfresh)
+{
+    // DEVO's made-up voltage is always above 5.0 V, so the alarm sounds soon after every start-up;
+    // a restart is a power-on, so its alarm comes as soon after it as after the first start.
+    const std::string alarm = "\n[telemalarm1]\nsource=Volt1\nvalue=5\n";
+    Result first = run("wait 3000\nprint tones\n", true, alarm);
+    Result again = run("wait 20000\nrestart\nwait 3000\nprint tones\n", true, alarm);
+    EXPECT_EQ(0, first.status) << first.err;
+    EXPECT_EQ(0, again.status) << again.err;
+    EXPECT_NE("", first_alarm(first.out)) << first.out;
+    EXPECT_EQ(first_alarm(first.out), first_alarm(again.out)) << again.out;
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "mixer/inputs.h"
 #include "mixer/mixer.h"
 #include "services/telemetry.h"
+#include "services/battery.h"
 
 namespace {
 
@@ -509,9 +510,6 @@ static int run_text(const std::string &script, const char *root, FILE *out, FILE
     R.out = out;
     R.err = err;
     R.cwd = cwd;
-    // A run is a power-on: the telemetry module's record and alarm timing start from nothing, as
-    // its statics would on the transmitter.
-    TELEMETRY_Init();
     R.golden_updates = 0;
     R.restart = false;
     HEADLESS_Reset();
@@ -529,6 +527,10 @@ static int run_text(const std::string &script, const char *root, FILE *out, FILE
         }
     }
     if (!jumped) {
+        // A run and a restart are each a power-on: the telemetry record, its alarm timing and the
+        // battery watch start from nothing, as their statics would on the transmitter.
+        TELEMETRY_Init();
+        BATTERY_Init();
         R.active = true;
         run_due();
         FIRMWARE_Main();
