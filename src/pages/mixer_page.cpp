@@ -515,8 +515,9 @@ static const char *value_cb(struct guiObject *obj, int dir, void *data)
         int old = mp->num_complex_mixers;
         int n = GUI_TextSelectHelper(old, mp->cur_mixer + 1, MIXER_PAGE_MAX_MIXERS, dir, 1, 1, &changed);
         mp->num_complex_mixers = (u8)n;
-        // A mixer coming into use needs a source to be stored at all.
-        if (n > old && !mp->mixer[n - 1].src) {
+        // The mixer coming into use starts from the first source, whatever it held while it was
+        // beyond the count (a mixer without a source would not be stored at all).
+        if (n > old) {
             mp->mixer[n - 1].src = 1;
             mp->mixer[n - 1].dest = mp->channel;
         }

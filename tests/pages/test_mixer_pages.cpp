@@ -436,6 +436,29 @@ TEST_F(MixerPages, ComplexMixersCountAndReorder)
     EXPECT_EQ(MIXERTEMPLATE_COMPLEX, Model.templates[0]);
 }
 
+// A mixer dropped by lowering the count and taken back by raising it starts again from source 1,
+// not from the source it had before.
+TEST_F(MixerPages, ComplexCountRaisedAgainStartsFromTheFirstSource)
+{
+    open_ch1_template();
+    presses(BUT_RIGHT, 2);
+    to_body();
+    press(BUT_RIGHT);                                          // Mixers 2
+    press(BUT_DOWN);
+    press(BUT_RIGHT);                                          // Page 2
+    presses(BUT_DOWN, 3);
+    press(BUT_RIGHT);                                          // its Src AIL -> ELE
+    ASSERT_EQ("ELE", selected_text());
+    presses(BUT_UP, 3);
+    press(BUT_LEFT);                                           // Page 1
+    press(BUT_UP);
+    press(BUT_LEFT);                                           // Mixers 1
+    press(BUT_RIGHT);                                          // Mixers 2 again
+    EXPECT_EQ("2", selected_text());
+    EXPECT_EQ(INP_AILERON, pagemem.mixer_page.mixer[1].src);
+    EXPECT_EQ(0, pagemem.mixer_page.mixer[1].dest);
+}
+
 // Channel reorder: moving channel 1 down one place swaps its mixers, limit and template with
 // channel 2's; Exit from the reorder screen changes nothing.
 TEST_F(MixerPages, ChannelReorderMovesEverythingOfTheChannel)
