@@ -171,6 +171,14 @@ int INPUT_GetFirstSwitch(unsigned src)
 
 // ---- Selection ----
 
+// A stepped index with the old source's inversion mark. None is never inverted: the pages invert
+// only a set source, and a "!None" would read as a source that is always off (a mixer that never
+// acts) to some readers and always on (a timer reset every moment) to others.
+static unsigned keep_inversion(unsigned idx, unsigned src)
+{
+    return idx ? idx | (src & SRC_INV_MASK) : 0;
+}
+
 // One step of a text selector with step 1: up while below the top, down while above 0.
 static unsigned step_index(unsigned idx, int dir)
 {
@@ -191,7 +199,7 @@ unsigned INPUT_SelectSource(unsigned src, int dir, u8 *changed)
         idx = step_index(idx, skip);
     if (changed)
         *changed = idx != old;
-    return idx | (src & SRC_INV_MASK);
+    return keep_inversion(idx, src);
 }
 
 unsigned INPUT_GetAbbrevSource(unsigned origval, unsigned newval, int dir)
@@ -222,14 +230,14 @@ unsigned INPUT_SelectAbbrevSource(unsigned src, int dir)
 {
     unsigned idx = SRC_NUM(src);
     unsigned next = SRC_NUM(INPUT_SelectSource(idx, dir, NULL));
-    return INPUT_GetAbbrevSource(idx, next, dir) | (src & SRC_INV_MASK);
+    return keep_inversion(INPUT_GetAbbrevSource(idx, next, dir), src);
 }
 
 unsigned INPUT_SelectInput(unsigned src, unsigned newsrc, u8 *changed)
 {
     if (changed)
         *changed = SRC_NUM(src) != SRC_NUM(newsrc);
-    return SRC_NUM(newsrc) | (src & SRC_INV_MASK);
+    return keep_inversion(SRC_NUM(newsrc), src);
 }
 
 // ---- Names in model files ----

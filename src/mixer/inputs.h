@@ -24,13 +24,13 @@ int INPUT_NumSwitchPos(unsigned src);   // returns the fitted positions from src
 int INPUT_GetFirstSwitch(unsigned src); // returns the index of position 0 of src's switch (src's index if none)
 
 // Steps the source index by dir within 0..48, skipping inputs that are not fitted; keeps the
-// inversion bit; *changed (may be NULL) tells whether the index changed. Returns the new source.
+// inversion bit (none is never inverted); *changed (may be NULL) tells whether the index changed. Returns the new source.
 unsigned INPUT_SelectSource(unsigned src, int dir, u8 *changed);
 // The same stepping with each switch as one entry (its position 0); returns the new source.
 unsigned INPUT_SelectAbbrevSource(unsigned src, int dir);
 // Moves a stepped index newval (from origval, by dir) to position 0 of a fitted switch; returns it.
 unsigned INPUT_GetAbbrevSource(unsigned origval, unsigned newval, int dir);
-// Returns the index newsrc with the inversion bit of src; *changed (may be NULL) tells whether
+// Returns the index newsrc with the inversion bit of src (none is never inverted); *changed (may be NULL) tells whether
 // the index differs.
 unsigned INPUT_SelectInput(unsigned src, unsigned newsrc, u8 *changed);
 

@@ -175,6 +175,8 @@ TEST_F(Inputs, SelectSourceSkipsAbsentInputs)
         {"3x1", 11, 1, 15, 1},
         {"3x2", 11, 1, 12, 1},
         {"3x2", 0x80 | 3, 1, 0x80 | 4, 1},  // the inversion bit stays
+        {"3x2", 0x80 | 1, -1, 0, 1},    // ... but none is never inverted (a timer reset by "!None"
+        {"3x2", 0x80, 0, 0, 0},         //     was reset at every update, a mixer never acted)
         {"", 0, -1, 0, 0},              // no wrapping at either end
         {"", 48, 1, 48, 0},
         {"", 48, 2, 48, 0},
@@ -197,7 +199,7 @@ TEST_F(Inputs, AbbreviatedSelectionStepsBySwitch)
     const struct { const char *cfg; unsigned src; int dir; unsigned out; } cases[] = {
         {"3x2", 5, 1, 7}, {"3x2", 7, 1, 9}, {"3x2", 9, 1, 12}, {"3x2", 12, 1, 15},
         {"3x2", 15, -1, 12}, {"3x2", 12, -1, 9}, {"3x2", 9, -1, 7}, {"3x2", 7, -1, 5}, {"3x2", 5, -1, 4},
-        {"3x2", 4, 1, 5}, {"3x2", 0x80 | 9, 1, 0x80 | 12},
+        {"3x2", 4, 1, 5}, {"3x2", 0x80 | 9, 1, 0x80 | 12}, {"3x2", 0x80 | 1, -1, 0},
         {"2x2", 9, 1, 12}, {"2x2", 12, -1, 9}, {"2x2", 15, -1, 12},
         {"3x1", 9, 1, 15}, {"3x1", 15, -1, 9},
         {"", 7, 1, 15}, {"", 15, -1, 7}, {"", 0, -1, 0}, {"", 48, 1, 48},
@@ -224,6 +226,8 @@ TEST_F(Inputs, SelectInputKeepsTheInversion)
     EXPECT_EQ(1, changed);
     EXPECT_EQ(3u, INPUT_SelectInput(3, 3, &changed));
     EXPECT_EQ(0, changed);
+    EXPECT_EQ(0u, INPUT_SelectInput(0x80 | 3, 0, &changed));    // none is never inverted
+    EXPECT_EQ(1, changed);
 }
 
 TEST_F(Inputs, NamesFromModelFiles)
