@@ -80,6 +80,10 @@ void GUI_DrawDialog(struct guiObject *obj)
         LCD_DrawRoundRect(box->x, box->y, box->width, box->height, 3, GUI_INK);
         if (box->width > 2 && box->height > 2)
             LCD_DrawRoundRect(box->x + 1, box->y + 1, box->width - 2, box->height - 2, 3, GUI_INK);
+        // The cleared box held the dialog's buttons (and whatever follows it): they are drawn again
+        // after it in the same pass. An empty text keeps the text area empty, so this recurs.
+        for (struct guiObject *next = obj->next; next; next = next->next)
+            next->flags |= OBJ_DIRTY;
     } else {
         LCD_FillRect(dialog->txtbox.x, dialog->txtbox.y, dialog->txtbox.width, dialog->txtbox.height, 0);
     }

@@ -126,7 +126,11 @@ static void draw_key(const struct guiKeyboard *kb, int row, int col)
     key_box(kb, row, col, &box);
     u8 current = (kb->flags & KEYBOARD_KEY_CURRENT) && row == kb->row && col == kb->col;
     if (current) {
-        LCD_FillRect(box.x, box.y, box.width - 1, box.height - 1, fg);
+        // Filled in ink with the text in the background colour, also for a key whose colours already
+        // put it on ink (DONE): swapping its colours would show the current key as a plain box.
+        u16 fill = fg ? fg : bg;
+        LCD_FillRect(box.x, box.y, box.width - 1, box.height - 1, fill);
+        bg = 0;
     } else {
         LCD_FillRect(box.x, box.y, box.width - 1, box.height - 1, bg);
         LCD_DrawRect(box.x, box.y, box.width - 1, box.height - 1, fg);

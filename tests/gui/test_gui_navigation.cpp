@@ -181,6 +181,29 @@ TEST_F(GuiDialog, OnlyWhatLayUnderTheDialogIsRedrawn)
     EXPECT_EQ(0, memcmp(after, gui.image, sizeof(after)));
 }
 
+// Regression: a dialog whose text is empty draws its frame at every redraw, which used to wipe out
+// its buttons until the next full redraw; each redraw must give the screen a full redraw gives.
+TEST_F(GuiDialog, RedrawWithAnEmptyTextKeepsTheButtons)
+{
+    static const char *text;
+    guiLabelTextCb text_cb = [](guiObject *, const void *) { return text; };
+    for (const char *t : {"", "Binding..."}) {
+        SCOPED_TRACE(t);
+        text = t;
+        GUI_CreateDialog(&dialog, 4, 4, 120, 56, NULL, text_cb, dialog_closed, dtOkCancel, NULL);
+        GUI_RefreshScreen();
+        for (int i = 0; i < 2; i++) {
+            GUI_Redraw(&dialog.header);
+            GUI_RefreshScreen();
+        }
+        u8 incremental[sizeof(gui.image)];
+        memcpy(incremental, gui.image, sizeof(incremental));
+        GUI_DrawScreen();
+        EXPECT_EQ(0, memcmp(incremental, gui.image, sizeof(incremental)));
+        DialogClose(&dialog.header, 0);
+    }
+}
+
 // Regression: Enter on a selected object whose centre lies under an earlier pressable object used to
 // leave that object pressed after the release, and every later press was swallowed.
 TEST_F(GuiTest, EnterReleaseNeverLeavesAnObjectPressed)

@@ -255,6 +255,33 @@ TEST_F(GuiKeyboard, SymbolsAndBackToLetters)
     EXPECT_EQ(2, kb.col);
 }
 
+// The current key is drawn filled, whatever its colours: DONE, whose theme colours already put it on
+// ink, must not turn into a plain box when it becomes current.
+TEST_F(GuiKeyboard, CurrentKeyIsFilledDoneToo)
+{
+    struct Case {
+        u8 layout;
+        int row, col;
+        int x, y, w, h;         // the key's box, drawn one pixel narrower and lower
+    } cases[] = {
+        {KEYBOARD_ALPHA, 0, 0, 9, 14, 11, 12},      // "Q": ten keys centred
+        {KEYBOARD_ALPHA, 2, 0, 0, 38, 23, 12},      // CAP
+        {KEYBOARD_ALPHA, 3, 2, 98, 50, 29, 12},     // DONE
+        {KEYBOARD_NUM, 3, 1, 98, 50, 29, 12},       // DONE of the number pad
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "layout " << (int)c.layout << " key " << c.row << "," << c.col);
+        GUI_RemoveAllObjects();
+        open(c.layout, 10, "");
+        go(c.row, c.col);
+        GUI_RefreshScreen();
+        int area = (c.w - 1) * (c.h - 1);
+        // Filled: most of the box is ink, the text showing through in the background colour.
+        EXPECT_GT(ink_count(c.x, c.y, c.w - 1, c.h - 1), area * 2 / 3);
+        EXPECT_TRUE(ink(c.x, c.y) && ink(c.x + c.w - 2, c.y + c.h - 2));
+    }
+}
+
 static const char *lb_text(u8 idx, void *data)
 {
     (void)data;
