@@ -353,7 +353,8 @@ static u8 box_source(const char *text)
             return (u8)(4 + id);
     }
     // Only channels and virtual channels have box codes (33..58); anything else shows nothing.
-    u8 src = get_source(text);
+    // A box shows a value, so an inversion mark on the name does not change which one.
+    u8 src = SRC_NUM(get_source(text));
     if (src >= NUM_SOURCE_OUT_START && src < NUM_SOURCE_PPM_START)
         return (u8)(src + 18);
     return 0;
@@ -420,14 +421,15 @@ static int layout_ini_handler(void *user, const char *section, const char *name,
     case ELEM_BAR: {
         if (count != 2)
             return 1;
-        u8 src = get_source(text);
+        u8 src = SRC_NUM(get_source(text));
         e.src = src >= NUM_SOURCE_OUT_START && src < NUM_SOURCES ? (u8)(src - 14) : 0;
         break;
     }
     case ELEM_VTRIM:
     case ELEM_HTRIM:
         // The main page indexes the trims by this number: one that names no trim is ignored.
-        if (count < 3 || num[2] < 0 || num[2] > NUM_TRIMS)
+        // Without a third number the bar shows no trim (0), as the editor's "None" does.
+        if (num[2] < 0 || num[2] > NUM_TRIMS)
             return 1;
         e.src = (u8)num[2];
         break;
@@ -475,7 +477,8 @@ static int handle_mixer(const char *key, const char *value)
     if (ASSIGN(m, mixer_map, key, value))
         return 1;
     if (strcasecmp(key, "dest") == 0) {
-        u8 src = get_source(value);
+        // The destination is the source number alone: an inversion mark means nothing here.
+        u8 src = SRC_NUM(get_source(value));
         // Only channels and virtual channels are destinations. A mixer without one would act on
         // Ch1, so it goes whole, as one whose source names nothing: its slot is free again, with
         // the slot defaults, and the rest of its section is ignored.
