@@ -310,9 +310,21 @@ static const char **next_option(const char **opt)
     return opt + 1 + option_value_count(opt) + 1;
 }
 
-static int handle_protocol_opt(const char *key, const char *value)
+// The option table of the model's protocol. Without its radio module the protocol has no loaded
+// handler, so the table comes from the protocol table itself: a model read and saved on such a
+// transmitter keeps the options its file holds.
+static const char **model_options(void)
 {
     const char **opt = PROTOCOL_GetOptions();
+    if (opt || Model.protocol == PROTOCOL_NONE || PROTOCOL_HasModule(Model.protocol))
+        return opt;
+    ProtoCmdFn cmds = PROTOCOL_TableHandler(Model.protocol);
+    return cmds ? (const char **)cmds(PROTO_CMD_GET_OPTIONS) : NULL;
+}
+
+static int handle_protocol_opt(const char *key, const char *value)
+{
+    const char **opt = model_options();
     if (!opt || !*opt)
         return 1;
     for (unsigned i = 0; *opt && i < NUM_PROTO_OPTS; i++, opt = next_option(opt)) {
@@ -951,7 +963,7 @@ static void write_mixers(FILE *fh, unsigned dest, int *count)
 
 static void write_protocol_opts(FILE *fh)
 {
-    const char **opt = PROTOCOL_GetOptions();
+    const char **opt = model_options();
     if (!opt || !*opt)
         return;
     tfp_fprintf(fh, "[%s]\n", "protocol_opts");
