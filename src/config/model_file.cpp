@@ -322,6 +322,20 @@ static const char **model_options(void)
     return cmds ? (const char **)cmds(PROTO_CMD_GET_OPTIONS) : NULL;
 }
 
+// PROTOCOL_Load gives a protocol without its radio module no handler, and so no telemetry kind.
+// The file's telemetry alarms are named in the kind of its own protocol, so here that kind is
+// taken from the protocol's table handler, as PROTOCOL_Load does for a fitted module.
+static void load_unfitted_telemetry_kind(void)
+{
+    if (PROTOCOL_HasModule(Model.protocol))
+        return;
+    ProtoCmdFn cmds = PROTOCOL_TableHandler(Model.protocol);
+    if (!cmds || cmds(PROTO_CMD_GET_TELEMETRY_STATE) == -1)
+        return;
+    memset(&Telemetry, 0, sizeof(Telemetry));
+    TELEMETRY_SetType((int)cmds(PROTO_CMD_GET_TELEMETRY_TYPE));
+}
+
 static int handle_protocol_opt(const char *key, const char *value)
 {
     const char **opt = model_options();
@@ -758,6 +772,7 @@ static int model_ini_handler(void *user, const char *section, const char *name, 
             if (p >= 0) {
                 Model.protocol = (u32)p;
                 PROTOCOL_Load();
+                load_unfitted_telemetry_kind();
             }
             return 1;
         }
