@@ -310,9 +310,35 @@ static const char **next_option(const char **opt)
     return opt + 1 + option_value_count(opt) + 1;
 }
 
-static int handle_protocol_opt(const char *key, const char *value)
+// The option table of the model's protocol. Without its radio module the protocol has no loaded
+// handler, so the table comes from the protocol table itself: a model read and saved on such a
+// transmitter keeps the options its file holds.
+static const char **model_options(void)
 {
     const char **opt = PROTOCOL_GetOptions();
+    if (opt || Model.protocol == PROTOCOL_NONE || PROTOCOL_HasModule(Model.protocol))
+        return opt;
+    ProtoCmdFn cmds = PROTOCOL_TableHandler(Model.protocol);
+    return cmds ? (const char **)cmds(PROTO_CMD_GET_OPTIONS) : NULL;
+}
+
+// PROTOCOL_Load gives a protocol without its radio module no handler, and so no telemetry kind.
+// The file's telemetry alarms are named in the kind of its own protocol, so here that kind is
+// taken from the protocol's table handler, as PROTOCOL_Load does for a fitted module.
+static void load_unfitted_telemetry_kind(void)
+{
+    if (PROTOCOL_HasModule(Model.protocol))
+        return;
+    ProtoCmdFn cmds = PROTOCOL_TableHandler(Model.protocol);
+    if (!cmds || cmds(PROTO_CMD_GET_TELEMETRY_STATE) == -1)
+        return;
+    memset(&Telemetry, 0, sizeof(Telemetry));
+    TELEMETRY_SetType((int)cmds(PROTO_CMD_GET_TELEMETRY_TYPE));
+}
+
+static int handle_protocol_opt(const char *key, const char *value)
+{
+    const char **opt = model_options();
     if (!opt || !*opt)
         return 1;
     for (unsigned i = 0; *opt && i < NUM_PROTO_OPTS; i++, opt = next_option(opt)) {
@@ -353,7 +379,8 @@ static u8 box_source(const char *text)
             return (u8)(4 + id);
     }
     // Only channels and virtual channels have box codes (33..58); anything else shows nothing.
-    u8 src = get_source(text);
+    // A box shows a value, so an inversion mark on the name does not change which one.
+    u8 src = SRC_NUM(get_source(text));
     if (src >= NUM_SOURCE_OUT_START && src < NUM_SOURCE_PPM_START)
         return (u8)(src + 18);
     return 0;
@@ -420,14 +447,15 @@ static int layout_ini_handler(void *user, const char *section, const char *name,
     case ELEM_BAR: {
         if (count != 2)
             return 1;
-        u8 src = get_source(text);
+        u8 src = SRC_NUM(get_source(text));
         e.src = src >= NUM_SOURCE_OUT_START && src < NUM_SOURCES ? (u8)(src - 14) : 0;
         break;
     }
     case ELEM_VTRIM:
     case ELEM_HTRIM:
         // The main page indexes the trims by this number: one that names no trim is ignored.
-        if (count < 3 || num[2] < 0 || num[2] > NUM_TRIMS)
+        // Without a third number the bar shows no trim (0), as the editor's "None" does.
+        if (num[2] < 0 || num[2] > NUM_TRIMS)
             return 1;
         e.src = (u8)num[2];
         break;
@@ -475,7 +503,8 @@ static int handle_mixer(const char *key, const char *value)
     if (ASSIGN(m, mixer_map, key, value))
         return 1;
     if (strcasecmp(key, "dest") == 0) {
-        u8 src = get_source(value);
+        // The destination is the source number alone: an inversion mark means nothing here.
+        u8 src = SRC_NUM(get_source(value));
         // Only channels and virtual channels are destinations. A mixer without one would act on
         // Ch1, so it goes whole, as one whose source names nothing: its slot is free again, with
         // the slot defaults, and the rest of its section is ignored.
@@ -743,6 +772,7 @@ static int model_ini_handler(void *user, const char *section, const char *name, 
             if (p >= 0) {
                 Model.protocol = (u32)p;
                 PROTOCOL_Load();
+                load_unfitted_telemetry_kind();
             }
             return 1;
         }
@@ -948,7 +978,7 @@ static void write_mixers(FILE *fh, unsigned dest, int *count)
 
 static void write_protocol_opts(FILE *fh)
 {
-    const char **opt = PROTOCOL_GetOptions();
+    const char **opt = model_options();
     if (!opt || !*opt)
         return;
     tfp_fprintf(fh, "[%s]\n", "protocol_opts");

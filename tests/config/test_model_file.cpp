@@ -8,6 +8,7 @@
 #include "config/model.h"
 #include "config/tx.h"
 #include "protocol/protocol.h"
+#include "services/telemetry.h"
 
 namespace {
 
@@ -389,6 +390,25 @@ TEST_F(ModelFile, ModelWithoutLayoutGetsTheDefaultLayout)
     CONFIG_ReadModel(3);
     EXPECT_EQ(ELEM_TXPOWER, Model.elem[0].type);
     EXPECT_EQ(0, Model.quickpage[1]);
+}
+
+// A transmitter without the protocol's radio chip cannot run the model, but loading and saving it
+// there must not lose the protocol options or the telemetry alarms its file holds.
+TEST_F(ModelFile, ProtocolSettingsSurviveWithoutTheirRadioModule)
+{
+    const std::string text = "name=Frsky Model\nmixermode=Advanced\n[radio]\nprotocol=FrskyX\nnum_channels=8\n"
+                             "tx_power=150mW\n\n[protocol_opts]\nFailsafe=RX\nAD2GAIN=250\nFreq-Fine=-20\n"
+                             "Format=EU\nRSSIChan=LastChan\n\n[telemalarm1]\nsource=LQI\nvalue=40\n";
+    const std::string tail = "[datalog]\nswitch=None\nrate=1 sec\n[safety]\n[gui-128x64]\n";
+    ASSERT_EQ(0u, Transmitter.module_enable[MODULE_CC2500].port);
+    root.write("models/model2.ini", text + tail);
+    CONFIG_ReadModel(2);
+    EXPECT_EQ(0, faulty_line("models/model2.ini"));
+    EXPECT_EQ(2, Model.proto_opts[0]);
+    EXPECT_EQ(-20, Model.proto_opts[2]);
+    EXPECT_EQ(TELEMID_FRSKY_LQI, Model.telem_alarm[0]);
+    ASSERT_EQ(1, CONFIG_WriteModel(2));
+    EXPECT_EQ(text + tail, root.read("models/model2.ini"));
 }
 
 TEST_F(ModelFile, SaveIfNeededWritesOnlyChangedModels)

@@ -62,6 +62,8 @@ const InputCase CASES[] = {
     {"a destination that is not a channel is faulty and drops the mixer",
      "[mixer]\nsrc=AIL\ndest=Ch2\ndest=THR\ndest=PPM1\n", 4,
      [] { return mix(0).src == 0 && mix(0).dest == 0 && mix(0).scalar == 100; }},
+    {"an inverted destination names its channel", "[mixer]\nsrc=AIL\ndest=!Virt2\n", 0,
+     [] { return mix(0).src == 1 && mix(0).dest == 17; }},
     {"a mixer section without src edits the previous mixer", "[mixer]\nsrc=AIL\n[mixer]\nscalar=50\n", 0,
      [] { return mix(0).scalar == 50 && mix(1).src == 0; }},
     {"mixer keys before any src change nothing", "[mixer]\nscalar=50\ndest=Ch3\n", 0,
@@ -98,6 +100,11 @@ const InputCase CASES[] = {
      [] { auto *e = Model.elem;
           return e[0].src == 1 && e[1].type == ELEM_TOGGLE && e[1].x == 5 && e[1].src == 7 &&
                  e[2].type == ELEM_BAR && e[2].src == 0 && e[3].x == 0 && Model.quickpage[1] == 12; }},
+    {"layout: an inverted name still names its channel, a trim bar without a number shows none",
+     "[gui-128x64]\nSmall-box=1,2,!Ch1\nBargraph=3,4,!Virt1\nH-trim=5,6\nV-trim=7,8,2\n", 0,
+     [] { auto *e = Model.elem;
+          return e[0].src == 33 && e[1].src == 17 && e[2].type == ELEM_HTRIM && e[2].x == 5 && e[2].src == 0 &&
+                 e[3].type == ELEM_VTRIM && e[3].src == 2; }},
     {"layout lines of other screens are ignored, quick pages are not",
      "[gui-320x240]\nBattery=1,1\nquickpage1=Trims\n", 0,
      [] { return Model.elem[0].x == 0 && Model.quickpage[0] == 7; }},
