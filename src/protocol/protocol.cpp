@@ -156,6 +156,10 @@ void PROTOCOL_Init(u8 force)
         return;
     PROTOCOL_DeInit();
     PROTOCOL_Load();
+    // A model file may ask for more channels than the protocol sends (edited by hand, or written for
+    // another protocol); the protocols size their packets by their own maximum.
+    if (active() && Model.num_channels > PROTOCOL_NumChannels())
+        Model.num_channels = (u8)PROTOCOL_NumChannels();
     state_store(STATE_LOADED);
     if (!force && PROTOCOL_CheckSafe())
         return;

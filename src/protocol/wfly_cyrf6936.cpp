@@ -52,7 +52,8 @@ static const u16 data_gap_us[4] = {1393, 1330, 1555, 1093};
 
 enum { PHASE_BIND_SEND = 0, PHASE_BIND_LISTEN, PHASE_BIND_REPLY, PHASE_DATA_START, PHASE_DATA };
 
-static u8 packet[16];
+// A data packet of 12 channels: 4 bytes of header, 15 of channel bits, the sum.
+static u8 packet[20];
 static u8 pkt[16];
 static u8 rx_tx_addr[4];
 static u8 hopping_frequency[4];
@@ -184,7 +185,7 @@ static u16 WFLY_callback(void)
                     phase = PHASE_DATA_START;
                     return BOUND_US;
                 }
-                memcpy(packet, pkt, sizeof(packet));
+                memcpy(packet, pkt, sizeof(pkt));
             }
             phase = PHASE_BIND_SEND;
             return REPLY_US;
@@ -236,7 +237,7 @@ static void initWFLY(int bind)
     if (bind) {
         bind_counter = BIND_PACKETS;
         cyrf_bind_config();
-        memcpy(packet, WFLY_bind_packet, sizeof(packet));
+        memcpy(packet, WFLY_bind_packet, sizeof(WFLY_bind_packet));
         packet[5] = rx_tx_addr[2];
         packet[6] = rx_tx_addr[3];
         packet[7] = rf_ch_num;

@@ -63,14 +63,14 @@ TEST_F(WiredTest, PpmPulseWidthsFollowTheOptions)
     Channels[0] = 5000;
     Channels[1] = -3333;                // -3333 * 500 / 10000 = -166.65, truncated to -166
     Channels[2] = 15000;
-    Model.num_channels = 40;            // a damaged count is held to the list's 16
-    start(PROTOCOL_PPM, 40);
+    Model.num_channels = 40;            // a damaged count is held to what fits the frame:
+    start(PROTOCOL_PPM, 40);            // (20000 - 300) / (1500 + 500 + 300) = 8.6
     HEADLESS_Advance(1);
-    ASSERT_EQ(16, emu_wired.ppm_count);
+    ASSERT_EQ(8, emu_wired.ppm_count);
     EXPECT_EQ(1750, emu_wired.ppm_pulses[0]);
     EXPECT_EQ(1334, emu_wired.ppm_pulses[1]);
     EXPECT_EQ(2250, emu_wired.ppm_pulses[2]);
-    EXPECT_EQ(1500, emu_wired.ppm_pulses[15]);
+    EXPECT_EQ(1500, emu_wired.ppm_pulses[7]);
     EXPECT_EQ(300, emu_wired.ppm_notch);
     EXPECT_EQ(300, Model.proto_opts[2]);    // set options are kept
 }

@@ -290,6 +290,27 @@ TEST_F(ProtocolTest, ChannelCountsAreLimitedTo16AndFallBackToTheRow)
     }
 }
 
+TEST_F(ProtocolTest, StartLimitsTheModelsChannelCountToTheProtocols)
+{
+    // A hand-edited file may ask for more channels than the protocol sends; every protocol then runs
+    // with its own maximum (under the sanitizers a packet built past its buffer fails here).
+    for (unsigned p = 1; p < PROTOCOL_COUNT; p++) {
+        CONFIG_ClearModel();
+        Model.protocol = (u8)p;
+        Model.num_channels = 255;
+        PROTOCOL_Init(1);
+        int max = PROTOCOL_NumChannels();
+        // (PPM's count grows once its start gave the options their defaults: 10, then 11.)
+        EXPECT_GE(max, Model.num_channels) << PROTOCOL_Info(p)->name;
+        EXPECT_LE(max - 1, Model.num_channels) << PROTOCOL_Info(p)->name;
+        HEADLESS_Advance(300);
+        Model.num_channels = (u8)(max - 1);         // a count within the range stays
+        PROTOCOL_Init(1);
+        EXPECT_EQ(max - 1, Model.num_channels) << PROTOCOL_Info(p)->name;
+        PROTOCOL_DeInit();
+    }
+}
+
 TEST_F(ProtocolTest, ModelPageCallsReachTheHandler)
 {
     use_fake(PROTOCOL_DEVO);
