@@ -523,6 +523,24 @@ TEST_F(MainPage, ToggleIconChooserSetsAndRevertsIcons)
     EXPECT_EQ(PAGEID_MAINCFG, PAGE_GetID());
 }
 
+// The chooser needs a switch to name in its header: a toggle without one, or whose source byte is the
+// "Delete" mark (one step left of "None"), keeps the list.
+TEST_F(MainPage, ToggleWithoutASourceOpensNoChooser)
+{
+    for (u8 src : {(u8)0, (u8)0xff}) {
+        SCOPED_TRACE(src);
+        clear_layout();
+        Model.elem[0] = elem(ELEM_TOGGLE, 10, 20, src);
+        start();
+        open_config();
+        press(BUT_ENTER);               // the "Toggle1" button
+        EXPECT_EQ(0, PAGE_GetModal());
+        EXPECT_EQ(Button, GUI_GetSelected()->Type) << "still the list's Toggle1 button";
+        GUI_Reset();
+        GUI_HandleButtons(1);
+    }
+}
+
 TEST_F(MainPage, BundledLayoutFiles)
 {
     for (const char *name : {"default", "telem", "timers"}) {
