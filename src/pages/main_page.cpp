@@ -417,11 +417,29 @@ static void refresh_battery(struct guiLabel *label)
     GUI_Redraw(&label->header);
 }
 
+// Whether a shown object other than element i's lies within one pixel of element i's box. An image
+// clears that pixel all around when it is drawn (it may have carried a selection frame), so a toggle
+// that changes its icon would cut a gap into such a neighbour.
+static int touches_others(int i)
+{
+    const struct guiBox *b = &objs->elem[i].image.header.box;
+    int x0 = b->x - 1, y0 = b->y - 1, x1 = b->x + b->width + 1, y1 = b->y + b->height + 1;
+    for (int k = -1; k < NUM_ELEMS; k++) {
+        const struct guiObject *o = k < 0 ? &objs->name.header : &objs->elem[k].image.header;
+        if (k == i || !(o->flags & OBJ_USED) || (o->flags & OBJ_HIDDEN))
+            continue;
+        if (o->box.x < x1 && x0 < o->box.x + o->box.width && o->box.y < y1 && y0 < o->box.y + o->box.height)
+            return 1;
+    }
+    return 0;
+}
+
 void PAGE_MainEvent(void)
 {
     if (PAGE_GetModal())
         return;
     const s32 *raw = MIXER_GetInputs();
+    u8 repaint = 0;
     for (int i = 0; i < NUM_ELEMS && ELEM_USED(Model.elem[i]); i++) {
         if (!has_object(i))
             continue;
@@ -437,6 +455,8 @@ void PAGE_MainEvent(void)
             if (code != mp->elem[i]) {
                 mp->elem[i] = code;
                 show_toggle(&o->image, code);
+                if (code != TOGGLE_NONE && !repaint)
+                    repaint = (u8)touches_others(i);
             }
             break;
         }
@@ -454,6 +474,10 @@ void PAGE_MainEvent(void)
             break;
         }
     }
+    // Redrawing the whole screen, which clears it once instead of around each object, keeps every
+    // neighbour whole whatever order the objects are drawn in. Switch flips are rare: this is cheap.
+    if (repaint)
+        GUI_DrawScreen();
 }
 
 void PAGE_MainExit(void) {}

@@ -238,7 +238,10 @@ static void show_page(void)
 
 void TGLICO_Select(int idx)
 {
-    if (idx < 0 || idx >= NUM_ELEMS || Model.elem[idx].type != ELEM_TOGGLE || Model.elem[idx].src == 0)
+    // Without a source there is no switch to name: source 0, or the "Delete" mark of the config list
+    // (a byte whose number part names no source).
+    if (idx < 0 || idx >= NUM_ELEMS || Model.elem[idx].type != ELEM_TOGGLE || SRC_NUM(Model.elem[idx].src) == 0 ||
+        SRC_NUM(Model.elem[idx].src) >= NUM_SOURCES)
         return;
     mp->tglidx = (u8)idx;
     memcpy(mp->tglicons, Model.elem[idx].extra, sizeof(mp->tglicons));

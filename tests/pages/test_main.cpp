@@ -374,6 +374,32 @@ TEST_F(MainPage, ToggleShowsTheIconOfTheSwitchPosition)
     EXPECT_EQ(16, img->x_off);
 }
 
+// An image clears a pixel around its box when it is drawn: a toggle that changes its icon must not
+// leave a gap in the frames of the elements that touch it, before or after it in the layout (the
+// bundled layouts put the trim bars one pixel below their toggles).
+TEST_F(MainPage, ToggleIconChangeKeepsTheNeighboursWhole)
+{
+    clear_layout();
+    Model.elem[0] = elem(ELEM_HTRIM, 8, 59, 3);            // below the toggle, before it in the layout
+    Model.elem[1] = elem(ELEM_TOGGLE, 8, 48, INP_HOLD0);
+    Model.elem[1].extra[0] = 1;
+    Model.elem[1].extra[1] = 2;
+    Model.elem[2] = elem(ELEM_BAR, 16, 30, 1);             // right of the toggle, after it
+    Model.trims[2].src = INP_AILERON;
+    start();
+    tick();
+    const int trim_top = ink_count(8, 59, 49, 1), bar_left = ink_count(16, 30, 1, 24);
+    ASSERT_EQ(49, trim_top);
+    ASSERT_EQ(24, bar_left);
+    for (int flip = 0; flip < 2; flip++) {
+        SCOPED_TRACE(flip);
+        key('x');
+        tick();
+        EXPECT_EQ(trim_top, ink_count(8, 59, 49, 1)) << "the trim bar's top edge";
+        EXPECT_EQ(bar_left, ink_count(16, 30, 1, 24)) << "the bar's left edge";
+    }
+}
+
 TEST_F(MainPage, AddingABigBoxToAnEmptyLayoutCentresIt)
 {
     clear_layout();
@@ -495,6 +521,24 @@ TEST_F(MainPage, ToggleIconChooserSetsAndRevertsIcons)
     press(BUT_EXIT);
     EXPECT_EQ(0, PAGE_GetModal());
     EXPECT_EQ(PAGEID_MAINCFG, PAGE_GetID());
+}
+
+// The chooser needs a switch to name in its header: a toggle without one, or whose source byte is the
+// "Delete" mark (one step left of "None"), keeps the list.
+TEST_F(MainPage, ToggleWithoutASourceOpensNoChooser)
+{
+    for (u8 src : {(u8)0, (u8)0xff}) {
+        SCOPED_TRACE(src);
+        clear_layout();
+        Model.elem[0] = elem(ELEM_TOGGLE, 10, 20, src);
+        start();
+        open_config();
+        press(BUT_ENTER);               // the "Toggle1" button
+        EXPECT_EQ(0, PAGE_GetModal());
+        EXPECT_EQ(Button, GUI_GetSelected()->Type) << "still the list's Toggle1 button";
+        GUI_Reset();
+        GUI_HandleButtons(1);
+    }
 }
 
 TEST_F(MainPage, BundledLayoutFiles)

@@ -309,6 +309,22 @@ TEST(PermanentTimer, SurvivesPowerOff)
     EXPECT_EQ(saved, saved_timer1(root));
 }
 
+// A throttle-driven timer at full speed (HOLD0 reads -100 % while HOLD is on) on a model whose safety
+// wants HOLD off: while the start-up safety dialog waits nothing counts, and the wait is not made up
+// afterwards.
+TEST(SafetyWait, FreezesTheTimers)
+{
+    TempRoot root;
+    root.copy_image();
+    root.write("models/model1.ini", "[radio]\nprotocol=DEVO\n[timer1]\ntype=stop-prop\nsrc=HOLD0\n"
+                                    "[safety]\nHOLD1=min\n");
+    ASSERT_EQ(0, run_script(root, "key x\nwait 3000\n"));
+    EXPECT_EQ(0, TIMER_GetValue(0));
+    ASSERT_EQ(0, run_script(root, "key x\nwait 3000\nkey x\nwait 2000\n"));
+    EXPECT_GT(TIMER_GetValue(0), 0) << "it runs once the switch is safe";
+    EXPECT_LE(TIMER_GetValue(0), 2000) << "the 3 s of waiting do not count";
+}
+
 TEST(TimerString, Forms)
 {
     struct Case {
