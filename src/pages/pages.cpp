@@ -95,6 +95,8 @@ void PAGE_Init(void)
     PAGE_TimerReset();
     PAGE_TrimReset();
     PAGE_DialogReset();
+    MAINPAGE_ConfigReset();
+    TGLICO_Reset();                 // the icon strips are read again from the image
     BUTTON_RegisterCallback(&button_action, NAV_BUTTONS,
                             BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS | BUTTON_PRIORITY, page_button, NULL);
     // The shared style is set before the first page is built: a zero splash delay builds the main
