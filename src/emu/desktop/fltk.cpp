@@ -361,6 +361,9 @@ void EMUBOARD_Repaint(void)
     Fl::check();
 }
 
+// Each pass of the main loop scans the buttons right after this check, so the key releases held back
+// until a scan had seen their press are settled here. Before the first pass no scan follows (the
+// start-up's own checks): a key tapped while the firmware starts waits for the first pass.
 int PWR_CheckPowerSwitch(void)
 {
     Fl::check();
@@ -368,6 +371,8 @@ int PWR_CheckPowerSwitch(void)
         take_shot();
     if (close_requested && !gui.powerdown)
         ask_close();
+    if (!gui.first_tick)
+        RECORD_ButtonScan();
     return gui.powerdown;
 }
 

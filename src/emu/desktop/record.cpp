@@ -73,8 +73,43 @@ static const char *key_name(int text, int code)
     return NULL;
 }
 
+// A press and its release can reach the window together, when the host kept the emulator from
+// running while the key was held (a loaded machine, a slow start-up): applied one after the other,
+// the button would be up again before the main loop ever scanned it, and the press lost. So a
+// release is held back until a scan has seen its press: unseen holds the buttons pressed since the
+// last scan point, held_back the releases waiting for one, due those whose press a scan has seen.
+static u32 unseen, held_back, due;
+
+static u32 key_buttons(int text, int code)
+{
+    u32 bits = 0;
+    for (int s = 0; s < 2; s++) {
+        int idx = EMU_ButtonForKey(text, code, s);
+        if (idx >= 0)
+            bits |= 1u << idx;
+    }
+    return bits;
+}
+
+void RECORD_ButtonScan(void)
+{
+    u32 before = gui.buttons;
+    gui.buttons &= ~due;
+    record_buttons(before, gui.buttons);
+    due = held_back;
+    held_back = 0;
+    unseen = 0;
+}
+
 void RECORD_KeyDown(int text, int code, int shift)
 {
+    int idx = EMU_ButtonForKey(text, code, shift);
+    if (idx >= 0) {
+        // Pressed again before a held-back release was applied: it stays down.
+        unseen |= 1u << idx;
+        held_back &= ~(1u << idx);
+        due &= ~(1u << idx);
+    }
     EmuGui before;
     memcpy(&before, &gui, offsetof(EmuGui, image));
     s32 values[EMU_NUM_ANALOG];
@@ -95,7 +130,10 @@ void RECORD_KeyDown(int text, int code, int shift)
 void RECORD_KeyUp(int text, int code, int shift)
 {
     u32 before = gui.buttons;
+    u32 hold = key_buttons(text, code) & unseen & before;
+    held_back |= hold;
     EMU_KeyUp(text, code, shift);
+    gui.buttons |= hold;
     record_buttons(before, gui.buttons);
 }
 
