@@ -22,15 +22,17 @@ protected:
     }
     void TearDown() override
     {
-        // Two scan points settle whatever a test left held back.
-        RECORD_ButtonScan();
-        RECORD_ButtonScan();
+        // Two passes a mixer period apart settle whatever a test left held back.
+        pass(0);
+        pass();
         BUTTON_Init();
     }
 
-    // A main-loop pass: the power-switch check's scan point, then the button scan.
-    void pass()
+    // A main-loop pass after ms more of the clock (the mixer's period unless said): the power-switch
+    // check's scan point, then the button scan.
+    static void pass(u32 ms = 5)
     {
+        HEADLESS_Advance(ms);
         RECORD_ButtonScan();
         BUTTON_Handler();
     }
@@ -59,14 +61,31 @@ TEST_F(RecordKeys, PressAndReleaseBetweenTwoScansAreBothDelivered)
     down('\r', EMU_KEY_RETURN);
     up('\r', EMU_KEY_RETURN);
     EXPECT_EQ(BUTTON_MASK(BUT_ENTER), ScanButtons());   // still down for the next scan
-    pass();
+    EXPECT_TRUE(RECORD_KeysPending());                  // a close prompt waits meanwhile
+    pass(1);
     EXPECT_EQ(std::vector<std::string>{"press " + enter}, events);
-    pass();
+    EXPECT_TRUE(RECORD_KeysPending());
+    pass(3);                                            // seen, but down for 4 ms only
+    EXPECT_EQ(BUTTON_MASK(BUT_ENTER), ScanButtons());
+    pass(1);
     EXPECT_EQ((std::vector<std::string>{"press " + enter, "release " + enter}), events);
+    EXPECT_EQ(0u, ScanButtons());
+    EXPECT_FALSE(RECORD_KeysPending());
+}
+
+TEST_F(RecordKeys, RepeatsOfAHeldKeyLeaveNothingPending)
+{
+    down('\r', EMU_KEY_RETURN);
+    pass();
+    for (int i = 0; i < 3; i++) {
+        down('\r', EMU_KEY_RETURN);                     // the host's key repeat
+        EXPECT_FALSE(RECORD_KeysPending());
+    }
+    up('\r', EMU_KEY_RETURN);
     EXPECT_EQ(0u, ScanButtons());
 }
 
-TEST_F(RecordKeys, ReleaseOfAPressAScanSawIsImmediate)
+TEST_F(RecordKeys, ReleaseOfAPressAScanSawIsImmediateOnceItLastedAPeriod)
 {
     down('\r', EMU_KEY_RETURN);
     pass();
@@ -74,6 +93,15 @@ TEST_F(RecordKeys, ReleaseOfAPressAScanSawIsImmediate)
     EXPECT_EQ(0u, ScanButtons());
     pass();
     EXPECT_EQ((std::vector<std::string>{"press " + enter, "release " + enter}), events);
+
+    down('\r', EMU_KEY_RETURN);
+    pass(1);
+    up('\r', EMU_KEY_RETURN);                           // seen, but down for 1 ms
+    EXPECT_EQ(BUTTON_MASK(BUT_ENTER), ScanButtons());
+    pass(3);
+    EXPECT_EQ(BUTTON_MASK(BUT_ENTER), ScanButtons());
+    pass(1);
+    EXPECT_EQ(0u, ScanButtons());
 }
 
 TEST_F(RecordKeys, APressAgainBeforeTheHeldBackReleaseKeepsTheButtonDown)
@@ -113,12 +141,12 @@ TEST_F(RecordKeys, RecordingWritesTheHeldBackReleaseWhenItIsApplied)
     RECORD_Start(HEADLESS_Now());
     down('\r', EMU_KEY_RETURN);
     up('\r', EMU_KEY_RETURN);
-    HEADLESS_Advance(5);
-    pass();
-    HEADLESS_Advance(5);
-    pass();
+    pass(1);
+    pass(1);                                            // a pass 1 ms later: too short a press yet
+    pass(4);
     RECORD_Close();
-    // Replayed, the press lasts from one pass to the next as it did in the window.
+    // The press lasted from a pass that saw it to a mixer period later: a replay, whose passes come
+    // once a period, sees it too.
     std::string text = root.read("session.kxr");
-    EXPECT_NE(std::string::npos, text.find("down Enter\nwait 10\nup Enter\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("down Enter\nwait 6\nup Enter\n")) << text;
 }
