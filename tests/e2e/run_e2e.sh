@@ -4,8 +4,11 @@
 set -euo pipefail
 emu=$1 run=$2 src=$3
 # Xvfb picks a free display itself and writes its number, so runs side by side never share one.
+# -noreset: by default the server resets whenever its last client leaves, and a reset drops the
+# clients still connecting; between two emulators the suite's own short-lived clients (xdotool, xwd)
+# come and go, so an emulator starting then could find no display.
 dfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dfile" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dfile" >/dev/null 2>&1 &
 xpid=$!
 trap 'kill $xpid 2>/dev/null || true; rm -f "$dfile"' EXIT
 disp=
