@@ -18,9 +18,4 @@ for _ in $(seq 1 200); do
   sleep 0.1
 done
 [ -n "$disp" ] || { echo "Xvfb did not start" >&2; exit 1; }
-# One rerun after a failure: on a loaded machine the suite has failed about once in twenty runs without a
-# fault that could be reproduced; a real fault fails both runs.
-if ! DISPLAY=":$disp" python3 "$src/tests/e2e/e2e.py" "$emu" "$run" "$src"; then
-  echo "e2e: failed; running the suite once more" >&2
-  DISPLAY=":$disp" python3 "$src/tests/e2e/e2e.py" "$emu" "$run" "$src"
-fi
+DISPLAY=":$disp" python3 "$src/tests/e2e/e2e.py" "$emu" "$run" "$src"
