@@ -5,6 +5,7 @@ Every wait is for a condition with a generous time-out, never a fixed sleep: CI 
 import ctypes
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -311,6 +312,17 @@ def run_suite(top):
         check("Shift+Down released: Escape leaves the menu", emu.wait_screen(golden_2x("main_page.png"), timeout=30))
     else:
         check("Return opens the main menu", False)
+
+    # A key tapped while the emulator cannot run (stopped here, as a loaded host may hold it up) comes in
+    # with its release: the button is pressed all the same.
+    xdotool("windowfocus", "--sync", str(emu.win))
+    os.kill(emu.p.pid, signal.SIGSTOP)
+    xdotool("key", "Return")        # returns once the server has sent the press and the release
+    os.kill(emu.p.pid, signal.SIGCONT)
+    check("Return tapped while the emulator was stopped opens the menu",
+          emu.wait_screen(golden_2x("main_menu_row1.png"), timeout=30))
+    emu.press("Escape")
+    emu.wait_screen(golden_2x("main_page.png"), timeout=30)
     start = readout()
     xdotool("key", "Caps_Lock")
     emu.key("e")
