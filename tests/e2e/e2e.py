@@ -212,7 +212,15 @@ class Emu:
         """Ends the process and returns its status and the end of what it wrote to stderr, for a
         check that found no window."""
         self.kill()
-        return f"(status {self.p.returncode}: {self.p.stderr.read()[-400:].decode(errors='replace').strip()})"
+        # Without blocking: a child the emulator left behind may still hold the pipe open.
+        fd, data = self.p.stderr.fileno(), b""
+        os.set_blocking(fd, False)
+        try:
+            while chunk := os.read(fd, 65536):
+                data += chunk
+        except BlockingIOError:
+            pass
+        return f"(status {self.p.returncode}: {data[-400:].decode(errors='replace').strip()})"
 
 
 def expected_screen(top, script):
