@@ -5,6 +5,7 @@ Every wait is for a condition with a generous time-out, never a fixed sleep: CI 
 import ctypes
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -14,6 +15,7 @@ import zlib
 
 EMU, RUN, SRC = sys.argv[1], sys.argv[2], sys.argv[3]
 TIMEOUT = 60.0
+SCREEN_GREY = 170       # the screen's light shade (its dark one is black)
 failures = []
 passed = 0
 
@@ -150,6 +152,11 @@ class Emu:
         self.size, self.screen_at = size, screen_at
         self.p = subprocess.Popen([EMU, *args], cwd=top, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.win = wait_for(self.find_window)
+        # The window shows before the firmware has loaded anything; a user acts once it has drawn its
+        # first screen, and so does every check here. A drawn screen holds both of the screen's two
+        # shades; the cleared screen only the light one, and a window not painted yet neither.
+        if self.win is not None:
+            wait_for(lambda: (lambda s: s and set(b"".join(s)) == {0, SCREEN_GREY})(self.screen()))
 
     def find_window(self):
         out = xdotool("search", "--onlyvisible", "--pid", str(self.p.pid))
@@ -164,22 +171,17 @@ class Emu:
         xdotool("windowfocus", "--sync", str(self.win))
         xdotool("key", *names)
 
-    def press(self, name, hold=0.15):
-        """Holds a key as a person does (a press and release in the same instant can fall between two
-        scans of the buttons), then lets it go."""
+    def press(self, name):
+        """Taps a button's key: down and up in the same instant. The window holds the button until a
+        pass of the main loop has seen it, however late the emulator gets to run; a hold timed here
+        instead would stretch into a long press whenever this script is the one kept waiting."""
         xdotool("windowfocus", "--sync", str(self.win))
-        xdotool("keydown", name)
-        time.sleep(hold)
-        xdotool("keyup", name)
+        xdotool("key", name)
 
-    def press_with(self, modifier, name, hold=0.15):
-        """Holds a modifier around a held key, as press() does for the key alone."""
+    def press_with(self, modifier, name):
+        """Taps a key with a modifier held around it."""
         xdotool("windowfocus", "--sync", str(self.win))
-        xdotool("keydown", modifier)
-        xdotool("keydown", name)
-        time.sleep(hold)
-        xdotool("keyup", name)
-        xdotool("keyup", modifier)
+        xdotool("key", modifier + "+" + name)
 
     def dialog(self, timeout=TIMEOUT):
         """The prompt: any other visible window of the process."""
@@ -205,6 +207,20 @@ class Emu:
         if self.p.poll() is None:
             self.p.kill()
             self.p.wait()
+
+    def why(self):
+        """Ends the process and returns its status and the end of what it wrote to stderr, for a
+        check that found no window."""
+        self.kill()
+        # Without blocking: a child the emulator left behind may still hold the pipe open.
+        fd, data = self.p.stderr.fileno(), b""
+        os.set_blocking(fd, False)
+        try:
+            while chunk := os.read(fd, 65536):
+                data += chunk
+        except BlockingIOError:
+            pass
+        return f"(status {self.p.returncode}: {data[-400:].decode(errors='replace').strip()})"
 
 
 def expected_screen(top, script):
@@ -265,7 +281,7 @@ def run_suite(top):
     before = snapshot(os.path.join(top, "filesystem"))
 
     emu = Emu(top)
-    check("window appears", emu.win is not None)
+    check("window appears", emu.win is not None, "" if emu.win else emu.why())
     if emu.win is None:
         emu.kill()
         return
@@ -304,6 +320,17 @@ def run_suite(top):
         check("Shift+Down released: Escape leaves the menu", emu.wait_screen(golden_2x("main_page.png"), timeout=30))
     else:
         check("Return opens the main menu", False)
+
+    # A key tapped while the emulator cannot run (stopped here, as a loaded host may hold it up) comes in
+    # with its release: the button is pressed all the same.
+    xdotool("windowfocus", "--sync", str(emu.win))
+    os.kill(emu.p.pid, signal.SIGSTOP)
+    xdotool("key", "Return")        # returns once the server has sent the press and the release
+    os.kill(emu.p.pid, signal.SIGCONT)
+    check("Return tapped while the emulator was stopped opens the menu",
+          emu.wait_screen(golden_2x("main_menu_row1.png"), timeout=30))
+    emu.press("Escape")
+    emu.wait_screen(golden_2x("main_page.png"), timeout=30)
     start = readout()
     xdotool("key", "Caps_Lock")
     emu.key("e")
@@ -320,7 +347,7 @@ def run_suite(top):
     # emulator; "Exit" ends without writing files; Return (the default) saves and ends.
     emu = Emu(top)
     if emu.win is None:
-        check("window appears again", False)
+        check("window appears again", False, emu.why())
         emu.kill()
         return
     emu.key("e", "x")            # moves nothing that is saved
@@ -330,8 +357,9 @@ def run_suite(top):
     dialog = emu.dialog()
     check("closing shows the prompt", dialog is not None)
     if dialog:
-        img = wait_for(lambda: grab(dialog))
-        check("prompt has three buttons", img is not None and len(find_buttons(img)) == 3)
+        # Mapped is not yet drawn: wait for the buttons to show.
+        img = wait_for(lambda: (lambda g: g and len(find_buttons(g)) == 3 and g)(grab(dialog)))
+        check("prompt has three buttons", img is not None)
         xdotool("windowfocus", "--sync", str(dialog))
         xdotool("key", "Escape")
         gone = wait_for(lambda: emu.dialog(timeout=0.1) is None, timeout=20)
@@ -344,7 +372,7 @@ def run_suite(top):
         # A second close, "Exit" clicked: nothing is written.
         send_delete_window(emu.win)
         dialog = emu.dialog()
-        img = wait_for(lambda: grab(dialog)) if dialog else None
+        img = wait_for(lambda: (lambda g: g and len(find_buttons(g)) == 3 and g)(grab(dialog))) if dialog else None
         buttons = find_buttons(img) if img else []
         if len(buttons) == 3:
             x0, x1, y = buttons[0]          # left to right: Exit, Save & Exit, Cancel
@@ -359,7 +387,7 @@ def run_suite(top):
     # Return picks the default: the changed model is saved by the main loop, then the process ends.
     emu = Emu(top)
     if emu.win is None:
-        check("window appears again", False)
+        check("window appears again", False, emu.why())
         emu.kill()
         return
     emu.press_with("shift", "q")
@@ -383,7 +411,7 @@ def run_suite(top):
     os.mkdir(empty)
     emu = Emu(empty)
     if emu.win is None:
-        check("window appears without a root", False)
+        check("window appears without a root", False, emu.why())
         emu.kill()
         return
     send_delete_window(emu.win)
@@ -405,7 +433,7 @@ def run_zoom_shot_record(top):
     shutil.copytree(os.path.join(top, "filesystem"), os.path.join(start, "filesystem"))
     exp = expected_screen(top, "wait 8000\nshot SHOT 3\n")
     emu = Emu(top, ["--zoom", "3", "--record", "session.kxr"], size="704x240", screen_at=(0, 24, 384, 192))
-    check("--zoom 3 gives a 704 x 240 window", emu.win is not None)
+    check("--zoom 3 gives a 704 x 240 window", emu.win is not None, "" if emu.win else emu.why())
     if emu.win is None:
         emu.kill()
         return

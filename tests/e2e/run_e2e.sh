@@ -4,8 +4,11 @@
 set -euo pipefail
 emu=$1 run=$2 src=$3
 # Xvfb picks a free display itself and writes its number, so runs side by side never share one.
+# -noreset: by default the server resets whenever its last client leaves, and a reset drops the
+# clients still connecting; between two emulators the suite's own short-lived clients (xdotool, xwd)
+# come and go, so an emulator starting then could find no display.
 dfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dfile" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dfile" >/dev/null 2>&1 &
 xpid=$!
 trap 'kill $xpid 2>/dev/null || true; rm -f "$dfile"' EXIT
 disp=
@@ -15,9 +18,4 @@ for _ in $(seq 1 200); do
   sleep 0.1
 done
 [ -n "$disp" ] || { echo "Xvfb did not start" >&2; exit 1; }
-# One rerun after a failure: on a loaded machine the suite has failed about once in twenty runs without a
-# fault that could be reproduced; a real fault fails both runs.
-if ! DISPLAY=":$disp" python3 "$src/tests/e2e/e2e.py" "$emu" "$run" "$src"; then
-  echo "e2e: failed; running the suite once more" >&2
-  DISPLAY=":$disp" python3 "$src/tests/e2e/e2e.py" "$emu" "$run" "$src"
-fi
+DISPLAY=":$disp" python3 "$src/tests/e2e/e2e.py" "$emu" "$run" "$src"

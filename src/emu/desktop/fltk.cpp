@@ -361,13 +361,20 @@ void EMUBOARD_Repaint(void)
     Fl::check();
 }
 
+// Each pass of the main loop scans the buttons right after this check, so the key releases held back
+// until a scan had seen their press are settled here. Before the first pass no scan follows (the
+// start-up's own checks): a key tapped while the firmware starts waits for the first pass. Keys that
+// came before a close request reach the firmware before the prompt: it waits for the passes that
+// scan them (a trim stepped just before "Save & Exit" is saved).
 int PWR_CheckPowerSwitch(void)
 {
     Fl::check();
     if (shot_requested)
         take_shot();
-    if (close_requested && !gui.powerdown)
+    if (close_requested && !gui.powerdown && (gui.first_tick || !RECORD_KeysPending()))
         ask_close();
+    if (!gui.first_tick)
+        RECORD_ButtonScan();
     return gui.powerdown;
 }
 

@@ -449,6 +449,13 @@ static void *reader_main(void *arg)
 
 int JOY_StartThread(const char *map_path, void (*notify)(void))
 {
+    // SDL connects to the session bus when it starts, and without a bus address the bus library forks
+    // to launch a bus daemon for the display. A fork from this many-threaded process can leave the
+    // child hung before its exec (an allocator lock another thread held at the fork, as under the
+    // address sanitizer), and the reader thread then waits for it forever, and the exit with it.
+    // Joysticks need no bus: with none given, name one that cannot exist, so the connection just
+    // fails. Set here on the main thread, before the reader thread starts and reads it.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus", 0);
     reader_map = map_path;
     reader_notify = notify;
     stop_fd = eventfd(0, EFD_CLOEXEC);

@@ -73,8 +73,60 @@ static const char *key_name(int text, int code)
     return NULL;
 }
 
+// A press and its release can reach the window together, when the host kept the emulator from
+// running while the key was held (a loaded machine, a slow start-up): applied one after the other,
+// the button would be up again before the main loop ever scanned it, and the press lost. So a
+// release is held back until a scan has seen its press, and until the button has been down for one
+// mixer period, so that a replay of the recorded session (whose passes come once a period) sees the
+// press too. unseen holds the buttons pressed since the last scan point, held_back the releases
+// waiting for a scan, due those waiting only for the period; down_ms when each button went down.
+#define MIN_HOLD_MS 5
+static u32 unseen, held_back, due;
+static u32 down_ms[32];
+
+static u32 key_buttons(int text, int code)
+{
+    u32 bits = 0;
+    for (int s = 0; s < 2; s++) {
+        int idx = EMU_ButtonForKey(text, code, s);
+        if (idx >= 0)
+            bits |= 1u << idx;
+    }
+    return bits;
+}
+
+void RECORD_ButtonScan(void)
+{
+    u32 now = CLOCK_getms(), ready = 0;
+    for (int bit = 0; bit < 32; bit++)
+        if ((due & (1u << bit)) && (s32)(now - down_ms[bit]) >= MIN_HOLD_MS)
+            ready |= 1u << bit;
+    u32 before = gui.buttons;
+    gui.buttons &= ~ready;
+    record_buttons(before, gui.buttons);
+    due = (due & ~ready) | held_back;
+    held_back = 0;
+    unseen = 0;
+}
+
+int RECORD_KeysPending(void)
+{
+    return (unseen | held_back | due) != 0;
+}
+
 void RECORD_KeyDown(int text, int code, int shift)
 {
+    int idx = EMU_ButtonForKey(text, code, shift);
+    if (idx >= 0) {
+        // A key's repeats while it is held need no scan; pressed again before a held-back release was
+        // applied, it stays down.
+        if (!(gui.buttons & (1u << idx))) {
+            unseen |= 1u << idx;
+            down_ms[idx] = CLOCK_getms();
+        }
+        held_back &= ~(1u << idx);
+        due &= ~(1u << idx);
+    }
     EmuGui before;
     memcpy(&before, &gui, offsetof(EmuGui, image));
     s32 values[EMU_NUM_ANALOG];
@@ -94,8 +146,18 @@ void RECORD_KeyDown(int text, int code, int shift)
 
 void RECORD_KeyUp(int text, int code, int shift)
 {
-    u32 before = gui.buttons;
+    u32 before = gui.buttons, now = CLOCK_getms();
+    u32 keys = key_buttons(text, code) & before, hold = keys & unseen;
+    held_back |= hold;
+    for (int bit = 0; bit < 32; bit++) {
+        u32 m = 1u << bit;
+        if ((keys & ~unseen & m) && (s32)(now - down_ms[bit]) < MIN_HOLD_MS) {
+            due |= m;
+            hold |= m;
+        }
+    }
     EMU_KeyUp(text, code, shift);
+    gui.buttons |= hold;
     record_buttons(before, gui.buttons);
 }
 
