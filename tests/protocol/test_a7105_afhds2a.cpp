@@ -349,6 +349,11 @@ TEST_F(Afhds2a, ReceiverAsksForSettings)
     EXPECT_EQ(0x58, p[0].payload[0]);       // the request is read after this packet...
     EXPECT_EQ(0xAA, p[1].payload[0]);       // ...so the next one carries the settings
     EXPECT_EQ(0, TELEMETRY_IsUpdated(TELEMID_FRSKY_RSSI));
+    // One request gives one settings packet: the windows after it hear nothing, and sticks follow.
+    p = run(20);
+    ASSERT_GE(p.size(), 5u);
+    for (const EmuRadioEvent &e : p)
+        EXPECT_EQ(0x58, e.payload[0]) << e.t_us;
 }
 
 TEST_F(Afhds2a, LqiOutputChannel)

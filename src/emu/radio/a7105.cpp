@@ -47,6 +47,9 @@ void strobe(u8 command)
 {
     switch (command & 0xF0) {
     case 0xC0:
+        // A reception starts empty: a packet read in an earlier window is not read again.
+        s.rx_len = 0;
+        s.rx_pos = 0;
         s.receiving = 1;
         s.last_tx = 0;
         emuradio_mode(EMURADIO_A7105, 2);
