@@ -223,6 +223,31 @@ TEST_F(Devo, AutomaticStartBindsWithFourPacketsThenRunsBound)
     EXPECT_EQ(hex(std::vector<u8>(sop6, sop6 + 8)), last_sop);
 }
 
+TEST_F(Devo, BindOnRequestFlagsFourDataPacketsAndKeepsTheSequence)
+{
+    Model.fixed_id = 123456;
+    Model.proto_opts[0] = TELEM_OFF;
+    start();
+    ASSERT_EQ(7u, packets(18).size());          // states 3-9 sent
+    DEVO_Cmds(PROTO_CMD_BIND);
+    EXPECT_GT(PROTOCOL_Binding(), 11000);
+    std::vector<EmuRadioEvent> got = packets(2400 * 6 / 1000);
+    ASSERT_EQ(6u, got.size());
+    // Packets 8-13 of the sequence: data (states 10, 11), the beacon, data (states 3, 4, 5). The
+    // bind flag 0xC0 stays on for four data packets; the beacon between them does not count.
+    const struct { u8 kind, flags; } want[6] = {
+        {0x0B + 1, 0xC0}, {0x0B, 0xC0}, {0x07, 0xC0}, {0x0B + 1, 0xC0}, {0x0B, 0xC0}, {0x0B + 1, 0x80},
+    };
+    for (int n = 0; n < 6; n++) {
+        std::vector<u8> p = scrambled(std::vector<u8>(got[n].payload));
+        int pkt = (n + 7) % 4;
+        EXPECT_EQ((8 << 4) | want[n].kind, p[0]) << "packet " << n + 7;
+        EXPECT_EQ(want[n].flags | (3 - pkt), p[10]) << "packet " << n + 7;
+        EXPECT_EQ(0x40, p[13]);                 // still the fixed ID, 0x01E240
+    }
+    EXPECT_EQ(0, PROTOCOL_Binding());           // ended by the fourth flagged data packet
+}
+
 TEST_F(Devo, ChannelCountsAndEncoding)
 {
     const struct { u8 model_channels; u8 sent; } counts[] = {{4, 4}, {5, 8}, {7, 8}, {8, 8}, {12, 12}};
