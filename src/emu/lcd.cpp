@@ -35,10 +35,14 @@ void LCD_DrawPixel(unsigned color)
         u8 *p = &gui.image[(gui.ypos * LCD_WIDTH + gui.xpos) * 3];
         p[0] = p[1] = p[2] = v;
     }
-    gui.xpos++;
-    if (gui.xpos > gui.xend) {
+    // Counted past 16 bits, so a window at column 65535 (a shape's column -1) still passes its right
+    // edge instead of wrapping to column 0 and running on across the screen.
+    unsigned next = gui.xpos + 1u;
+    if (next > gui.xend) {
         gui.xpos = gui.xstart;
         gui.ypos += gui.dir;
+    } else {
+        gui.xpos = (u16)next;
     }
 }
 

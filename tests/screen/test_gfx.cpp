@@ -103,6 +103,19 @@ TEST_F(ScreenTest, ShapesOffTheScreenAreClipped)
     EXPECT_TRUE(ink(1, 5));
 }
 
+TEST_F(ScreenTest, ShapesOverTheLeftEdgeLeaveNoStreak)
+{
+    // Column -1 is column 65535 of the 16-bit coordinates: a one-pixel-wide window there must move
+    // to its next row after each pixel instead of running on into column 0 and across the screen.
+    LCD_FillCircle(0, 30, 6, 1);
+    EXPECT_EQ(0, ink_count(7, 0, 121, 64));
+    EXPECT_EQ(13, ink_count(0, 0, 1, 64));          // the centre column, 2r + 1 high
+    LCD_Clear(0);
+    LCD_DrawFastVLine(65535, 10, 5, 1);
+    LCD_DrawFastHLine(65535, 20, 1, 1);
+    EXPECT_EQ(0, ink_count(0, 0, 128, 64));
+}
+
 TEST_F(ScreenTest, UsbLogoIsCentred)
 {
     LCD_DrawUSBLogo(LCD_WIDTH, LCD_HEIGHT);
