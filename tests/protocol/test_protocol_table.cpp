@@ -146,4 +146,29 @@ TEST_F(ProtocolTest, EveryHandlerAnswersAsItsRow)
     EXPECT_EQ(TELEMKIND_DEVO, PROTOCOL_GetTelemetryType());     // None
 }
 
+// PROTO_CMD_PROBE_MODULE and PROTO_CMD_DEINIT on the emulated chips, which are all present: every chip
+// protocol reports its chip, apart from the handlers that do not probe. Of those, WK2x01 and ESky also
+// ignore DEINIT (their timer runs on), CFlie stops its timer and answers 0, and PPM and USBHID only
+// release their port.
+TEST_F(ProtocolTest, ProbeAndDeInitAnswers)
+{
+    for (unsigned p = 1; p < PROTOCOL_COUNT; p++) {
+        const char *name = ProtocolNames[p];
+        bool no_probe = p == PROTOCOL_WK2801 || p == PROTOCOL_WK2601 || p == PROTOCOL_WK2401 || p == 27 ||
+                        p == 32 || p == PROTOCOL_PPM || p == PROTOCOL_USBHID;
+        bool keeps_timer = no_probe && p != 27;
+        CONFIG_ClearModel();
+        Model.protocol = (u8)p;
+        PROTOCOL_Load();
+        ProtoCmdFn cmds = PROTOCOL_TableHandler(p);
+        EXPECT_EQ(no_probe ? 0 : 1, cmds(PROTO_CMD_PROBE_MODULE)) << name;
+        PROTOCOL_Init(1);
+        HEADLESS_Advance(50);
+        EXPECT_EQ(no_probe ? 0 : 1, cmds(PROTO_CMD_DEINIT)) << name;
+        EXPECT_EQ(keeps_timer, timer_armed()) << name;
+        PROTOCOL_DeInit();
+        EXPECT_FALSE(timer_armed()) << name;
+    }
+}
+
 }  // namespace
