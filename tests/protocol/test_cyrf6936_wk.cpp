@@ -557,3 +557,30 @@ TEST_F(CyrfProto, WflyChannelValuesAndHops)
     EXPECT_EQ(0x81, EMURADIO_Register(EMURADIO_CYRF6936, 0x1B));    // 1665 = 0x681
     EXPECT_EQ(0x06, EMURADIO_Register(EMURADIO_CYRF6936, 0x1C));
 }
+
+// The data packet's size follows the model's channel count: at least 4, up to the 12-channel form.
+// The bytes are read from the transmit buffer burst, as the emulated chip keeps 16 bytes of a packet.
+TEST_F(CyrfProto, WflyPacketSizeByChannelCount)
+{
+    const struct { u8 num; u8 field; size_t size; } cases[] = {
+        {1, 1, 10}, {4, 1, 10}, {5, 2, 11}, {9, 6, 16}, {12, 9, 20},    // 4 + ceil((10n - 2) / 8) + 1
+    };
+    for (const auto &c : cases) {
+        Model.num_channels = c.num;
+        for (int i = 0; i < 12; i++)
+            Channels[i] = 10000;                // every value 847: bits set up to the last channel
+        start(PROTOCOL_WFLY, WFLY_Cmds);
+        EMURADIO_TakeTransfers();
+        ASSERT_EQ(1u, packets(51).size()) << (int)c.num;
+        std::vector<u8> p;
+        for (const EmuRadioTransfer &t : EMURADIO_TakeTransfers())
+            if (!t.out.empty() && t.out[0] == (0x20 | 0x80))
+                p.assign(t.out.begin() + 1, t.out.end());
+        ASSERT_EQ(c.size, p.size()) << (int)c.num;
+        EXPECT_EQ(c.size, (size_t)EMURADIO_Register(EMURADIO_CYRF6936, 0x01)) << (int)c.num;
+        EXPECT_EQ(c.field, p[2]) << (int)c.num;
+        EXPECT_EQ(std::accumulate(p.begin(), p.end() - 1, 0) & 0xFF, p.back()) << (int)c.num;
+        unsigned last = 30 + 10 * (c.num < 4 ? 4 : c.num) - 1;  // channel value 847 ends in a 1 bit
+        EXPECT_TRUE(p[last / 8] >> (last % 8) & 1) << (int)c.num;
+    }
+}
