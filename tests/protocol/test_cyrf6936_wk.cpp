@@ -143,6 +143,11 @@ TEST_F(CyrfProto, Wk2801WithoutIdBindsThreePacketsFromTheChipsNumber)
     std::vector<u8> data(got[3].payload);       // data from here on: the data packet's check bytes
     wk_check(data, 0x25);
     EXPECT_EQ(hex(data), hex(got[3].payload));
+    // Without a fixed ID the beacons (after seven data packets) carry 0x99.
+    got = packets(2800 * 8 / 1000);
+    ASSERT_GE(got.size(), 7u);
+    EXPECT_EQ(0x99, got[6].payload[9]);
+    EXPECT_EQ(0x40, got[6].payload[4]);
 }
 
 TEST_F(CyrfProto, Wk2401SticksAtTheEnds)
@@ -152,6 +157,10 @@ TEST_F(CyrfProto, Wk2401SticksAtTheEnds)
     start(PROTOCOL_WK2401, WK2x01_Cmds);
     std::vector<EmuRadioEvent> got = packets(2 + 2800 * 4 / 1000);
     ASSERT_GE(got.size(), 4u);
+    // The bind packet: the 2401 constants, byte 10 from ID bits 1-3 with 0x10, checks from 0x00.
+    std::vector<u8> bind = {0xA5, 0x23, 4, 8, 0xD0, 12, 0xFF, 0, 0, 0x32, 0x10, 0x04, 0x00, 0xF0, 0, 0};
+    wk_check(bind, 0x00);
+    EXPECT_EQ(hex(bind), hex(got[0].payload));
     const std::vector<u8> &p = got[3].payload;  // after the three bind packets
     // +100 %: v = 2048, h = 512 limited to 511 with l = 0, sent as 1023 and 512 (bits 11 10).
     EXPECT_EQ(0xFF, p[0]);
