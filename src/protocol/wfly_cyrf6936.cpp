@@ -129,7 +129,9 @@ static u16 send_data_packet(void)
         unsigned bit = 3 * 8 + 6;
         memset(&packet[4], 0, sizeof(packet) - 4);
         for (int k = 0; k < n; k++) {
-            u16 v = (u16)(Channels[k] * 348 / 10000 + 499) & 0x3FF;
+            // Below about -143 % or above +150 % the value would leave its 10 bits: hold it at the ends.
+            s32 c = Channels[k] * 348 / 10000 + 499;
+            u16 v = (u16)(c < 0 ? 0 : c > 1023 ? 1023 : c);
             for (int b = 0; b < 10; b++, bit++)
                 if (v & (1 << b))
                     packet[bit / 8] |= (u8)(1 << (bit % 8));
