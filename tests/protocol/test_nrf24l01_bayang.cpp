@@ -281,6 +281,11 @@ TEST_F(BayangTelemetry, BadSumIgnoredAndNotCountedTowardLoss)
     Telemetry.value[TELEMID_DSM_LOSS] = -1;
     HEADLESS_Advance(456 - 20);
     EXPECT_EQ(1, Telemetry.value[TELEMID_DSM_LOSS]);
+    EXPECT_FALSE(TELEMETRY_IsUpdated(TELEMID_DSM_LOSS));        // not fewer than the count before
+    // The next count, 1001 callbacks (450.45 ms) later, has no reply: fewer, so marked updated.
+    HEADLESS_Advance(451);
+    EXPECT_EQ(0, Telemetry.value[TELEMID_DSM_LOSS]);
+    EXPECT_TRUE(TELEMETRY_IsUpdated(TELEMID_DSM_LOSS));
 }
 
 } // namespace

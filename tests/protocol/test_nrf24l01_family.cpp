@@ -1,6 +1,7 @@
-// Every member of the nRF24L01 family with its default options: it starts, binds, then sends data
-// packets whose length, air format, bit rate and period are those of the family table, and follows
-// a change of the transmit power.
+// Every member of the nRF24L01 family, with its default options and with the options that choose
+// its air format, bit rate, payload or period: it starts, binds, then sends data packets whose
+// length, air format, bit rate and period are those of the family table, and follows a change of
+// the transmit power.
 #include "protocol/test_nrf24l01_support.h"
 
 namespace {
@@ -63,50 +64,103 @@ const Member members[] = {
     {56, X, 0, 8, 7060, 4},    // V761
 };
 
-class Family : public NrfProtocolTest {};
-
-TEST_F(Family, EveryMemberBindsAndSendsItsDataPackets)
-{
-    ASSERT_EQ(35u, sizeof(members) / sizeof(members[0]));
-    const u8 rate_bits[3] = {0x00, 0x08, 0x20};
-    for (const Member &m : members) {
+class Family : public NrfProtocolTest {
+protected:
+    // Starts m with option opt at value (opt < 0: all options 0), binds it, and checks its data
+    // packets: frame length, period, bit rate, own address (or the bind address kept, for receivers
+    // that have none), and the power following the model.
+    void check(const Member &m, int opt = -1, s16 value = 0, bool keeps_bind_addr = false)
+    {
         const char *name = ProtocolNames[m.proto];
+        SCOPED_TRACE(testing::Message() << name << " option " << opt << " = " << value);
         PROTOCOL_DeInit();
+        for (int i = 0; i < NUM_PROTO_OPTS; i++)
+            Model.proto_opts[i] = 0;
+        if (opt >= 0)
+            Model.proto_opts[opt] = value;
         Model.fixed_id = 0x2468ACE0;
         Model.tx_power = TXPOWER_1mW;
         Model.protocol = m.proto;
-        ASSERT_NE(nullptr, PROTOCOL_TableHandler(m.proto)) << name;
+        ASSERT_NE(nullptr, PROTOCOL_TableHandler(m.proto));
         start(m.proto);
         if (!PROTOCOL_AutoBindEnabled())
             PROTOCOL_Bind();
-        EXPECT_NE(0, PROTOCOL_Binding()) << name;
+        EXPECT_NE(0, PROTOCOL_Binding());
         // Bind packets, then binding ends by itself.
         u32 waited = 0;
         while (PROTOCOL_Binding() && waited < 5000) {
             HEADLESS_Advance(10);
             waited += 10;
         }
-        EXPECT_EQ(0, PROTOCOL_Binding()) << name;
+        EXPECT_EQ(0, PROTOCOL_Binding());
         std::vector<EmuRadioEvent> bind = EMURADIO_TakePackets();
-        EXPECT_FALSE(bind.empty()) << name;
+        EXPECT_FALSE(bind.empty());
         // Data packets: length, bit rate, period.
         std::vector<EmuRadioEvent> p = run(8 * m.period_us / 1000 + 20);
-        ASSERT_GE(p.size(), 4u) << name;
+        ASSERT_GE(p.size(), 4u);
         for (size_t i = 2; i < p.size(); i++) {
-            EXPECT_EQ(frame_len(m), p[i].payload.size()) << name << " packet " << i;
-            EXPECT_EQ(m.period_us, p[i].t_us - p[i - 1].t_us) << name << " packet " << i;
+            EXPECT_EQ(frame_len(m), p[i].payload.size()) << "packet " << i;
+            EXPECT_EQ(m.period_us, p[i].t_us - p[i - 1].t_us) << "packet " << i;
         }
-        EXPECT_EQ(rate_bits[m.rate], EMURADIO_Register(EMURADIO_NRF24L01, 0x06) & 0x28) << name;
+        const u8 rate_bits[3] = {0x00, 0x08, 0x20};
+        EXPECT_EQ(rate_bits[m.rate], EMURADIO_Register(EMURADIO_NRF24L01, 0x06) & 0x28);
         if (m.air == N && !bind.empty()) {
-            EXPECT_NE(hex(bind.front().addr), hex(p.back().addr)) << name << ": own address";
+            if (keeps_bind_addr)
+                EXPECT_EQ(hex(bind.front().addr), hex(p.back().addr)) << "bind address kept";
+            else
+                EXPECT_NE(hex(bind.front().addr), hex(p.back().addr)) << "own address";
         }
         // The power follows the model.
-        EXPECT_EQ(0, p.back().power) << name;
+        EXPECT_EQ(0, p.back().power);
         Model.tx_power = TXPOWER_150mW;
         p = run(2 * m.period_us / 1000 + 2);
-        ASSERT_FALSE(p.empty()) << name;
-        EXPECT_EQ(3, p.back().power) << name;
+        ASSERT_FALSE(p.empty());
+        EXPECT_EQ(3, p.back().power);
     }
+};
+
+TEST_F(Family, EveryMemberBindsAndSendsItsDataPackets)
+{
+    ASSERT_EQ(35u, sizeof(members) / sizeof(members[0]));
+    for (const Member &m : members)
+        check(m);
+}
+
+// The members whose air format, bit rate, payload or period follow an option.
+TEST_F(Family, OptionsChooseFormatRateLengthAndPeriod)
+{
+    struct Case {
+        Member m;
+        int opt;
+        s16 value;
+        bool keeps_bind_addr;
+    } cases[] = {
+        {{22, N, 2, 16, 4000, 5}, 2, 1, false}, // V202 "250kbps" "Yes"
+        {{23, N, 2, 11, 9000, 4}, 0, 1, false}, // SLT "V2"
+        {{24, N, 2, 10, 1000, 5}, 0, 1, false}, // HiSky "HK310 3Ch": 250 kbit/s
+        {{25, N, 0, 9, 8000, 5}, 0, 4, false},  // YD717 "SymaX4"
+        {{26, N, 0, 16, 4000, 5}, 0, 1, true},  // SymaX "SymaX5C" "On": 1 Mbit/s, 16 bytes, bind address kept
+        {{27, N, 1, 25, 10000, 5}, 1, 1, false}, // CFlie "CPPM": header and twelve 16-bit values
+        {{30, N, 0, 16, 2000, 5}, 1, 1, false}, // KN "1Mbps" "Yes"
+        {{30, N, 1, 16, 1200, 5}, 2, 1, false}, // KN "Feilun"
+        {{34, X, 0, 19, 6000, 5}, 0, 1, false}, // CX10 "Blue-A"
+        {{35, X, 0, 15, 4100, 5}, 0, 1, false}, // CG023 "YD-829"
+        {{36, X, 0, 12, 5000, 5}, 0, 1, false}, // HonTai "JJRCX1": XN297
+        {{36, X, 0, 10, 5000, 5}, 0, 2, false}, // HonTai "FQ777-951"
+        {{38, X, 0, 15, 2250, 5}, 0, 1, false}, // Bayang "Telemetry" "On": four reply checks between
+        {{39, X, 0, 20, 9340, 5}, 0, 1, false}, // H8-3D "H20H"
+        {{39, X, 0, 20, 3100, 5}, 0, 3, false}, // H8-3D "H30 Mini"
+        {{40, X, 2, 16, 4000, 5}, 0, 5, false}, // MJXq "E010": XN297 at 250 kbit/s
+        {{40, X, 2, 16, 4000, 5}, 0, 6, false}, // MJXq "Phoenix"
+        {{40, N, 0, 16, 4000, 5}, 0, 4, false}, // MJXq "H26WH": native
+        {{41, X, 0, 9, 2460, 5}, 0, 1, false},  // MT99XX "H7"
+        {{41, X, 0, 9, 3125, 5}, 0, 2, false},  // MT99XX "YZ i6S"
+        {{41, X, 2, 9, 2625, 5}, 0, 3, false},  // MT99XX "LS114"
+        {{45, X, 0, 19, 3000, 5}, 0, 1, false}, // Q303 "CX35"
+        {{45, X, 0, 19, 3000, 5}, 0, 3, false}, // Q303 "CX10WD"
+    };
+    for (const Case &c : cases)
+        check(c.m, c.opt, c.value, c.keeps_bind_addr);
 }
 
 } // namespace
