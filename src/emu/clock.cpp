@@ -69,7 +69,13 @@ void CLOCK_StopTimer(void)
     enable_clear(TIMER_ENABLE_PROTO);
 }
 
-void CLOCK_StartWatchdog(void) {}
+void CLOCK_StartWatchdog(void)
+{
+    // The sticks rest where the stick mode puts them before anything reads them: start-up starts the
+    // protocol (its safety check, the sticks a bind compares against) before the first loop pass.
+    if (gui.first_tick)
+        EMU_SetStickPositions();
+}
 
 void CLOCK_ResetWatchdog(void)
 {

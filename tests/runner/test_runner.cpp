@@ -1,6 +1,7 @@
 // Whole-firmware runs on the headless board: start-up branches, power-off, and the script runner itself.
 #include <stdio.h>
 #include <string>
+#include <vector>
 #include "support/fixture.h"
 #include "emu/emu.h"
 #include "emu/headless/headless.h"
@@ -260,5 +261,36 @@ TEST(Readouts, ShowPercentWithTwoDecimalsInSixCharacters)
     for (auto &c : cases) {
         EMU_FormatReadout(buf, sizeof(buf), c.value);
         EXPECT_STREQ(c.text, buf);
+    }
+}
+
+TEST(Runner, SticksRestBeforeTheProtocolStarts)
+{
+    // Start-up starts the protocol before the first loop pass: the sticks must already rest at their
+    // places, or the bind compares against sticks at -100 % and ends at once as if they had moved.
+    // WK2601 without a fixed ID binds with three packets (bytes 2, 3 and 5: 4, 8, 12; byte 9: 0x32).
+    TempRoot root;
+    root.copy_image();
+    std::string model = root.read("models/model1.ini");
+    size_t at = model.find("protocol=DEVO");
+    ASSERT_NE(std::string::npos, at);
+    root.write("models/model1.ini", model.replace(at, 13, "protocol=WK2601"));
+    Result r = run(root.top(), "wait 1000\nprint packets\n");
+    EXPECT_EQ(0, r.status) << r.err;
+    std::vector<std::string> payloads;
+    size_t from = 0;
+    while (payloads.size() < 4) {
+        size_t nl = r.out.find('\n', from);
+        if (nl == std::string::npos)
+            break;
+        std::string line = r.out.substr(from, nl - from);
+        payloads.push_back(line.substr(line.rfind(' ') + 1));
+        from = nl + 1;
+    }
+    ASSERT_EQ(4u, payloads.size()) << r.out;
+    for (int n = 0; n < 4; n++) {
+        bool bind = payloads[n].substr(4, 4) == "0408" && payloads[n].substr(10, 2) == "0C" &&
+                    payloads[n].substr(18, 2) == "32";
+        EXPECT_EQ(n < 3, bind) << "packet " << n << ": " << payloads[n];
     }
 }
