@@ -26,7 +26,7 @@ void CLOCK_ClearMsecCallback(int cb);           // disables periodic callback cb
 // to the previous deadline, so the period does not drift; a return of 0 runs cb again 1000 µs later.
 void CLOCK_StartTimer(unsigned us, u16 (*cb)(void));
 void CLOCK_StopTimer(void);                     // disables the protocol timer; the callback stays stored
-void CLOCK_StartWatchdog(void);                 // nothing on the emulated boards
+void CLOCK_StartWatchdog(void);                 // emulated boards: places the sticks at rest (no watchdog)
 void CLOCK_ResetWatchdog(void);                 // called every main-loop pass; first call places the sticks
 void CLOCK_Spin(void);                          // one pass of a busy wait: nothing in real time, 1 ms in virtual time
 void ALARMhandler(void);                        // the 1 ms tick's handler body: the 5 ms and 100 ms callbacks
