@@ -25,15 +25,7 @@ struct TxIds {
 };
 TxIds expected_ids(u32 fixed_id)
 {
-    u8 serial[12];
-    MCU_SerialNumber(serial, 12);
-    u32 s = 0x7649ECA9;
-    for (u8 b : serial)
-        rand32_r(&s, b);
-    for (int i = 0; fixed_id && i < 4; i++)
-        rand32_r(&s, (u8)(fixed_id >> (8 * i)));
-    for (int i = 0; i < 4; i++)
-        rand32_r(&s, 0);
+    u32 s = serial_seeded(0x7649ECA9, fixed_id);
     TxIds ids;
     for (int k = 0; k < 4; k++) {
         ids.txid.push_back((u8)(s & 0xFF));

@@ -426,15 +426,7 @@ namespace {
 // set, then four zeros; bytes 1-3 of the result.
 std::vector<u8> wfly_addr(u32 fixed_id)
 {
-    u8 serial[12];
-    MCU_SerialNumber(serial, 12);
-    u32 s = 0xB2C54A2F;
-    for (u8 b : serial)
-        rand32_r(&s, b);
-    for (int i = 0; fixed_id && i < 4; i++)
-        rand32_r(&s, (u8)(fixed_id >> (8 * i)));
-    for (int i = 0; i < 4; i++)
-        rand32_r(&s, 0);
+    u32 s = serial_seeded(0xB2C54A2F, fixed_id);
     return {0, (u8)(s >> 8), (u8)(s >> 16), (u8)(s >> 24)};
 }
 

@@ -2,6 +2,7 @@
 #include <string.h>
 #include <algorithm>
 #include "protocol/support/radio.h"
+#include "target.h"
 #include "config/tx.h"
 #include "misc.h"
 #include "emu/headless/headless.h"
@@ -17,14 +18,28 @@ std::string hex(const std::vector<u8> &bytes)
     return EMURADIO_Hex(bytes);
 }
 
-u32 seeded(u32 fixed_id)
+// seed stirred by the fixed ID's bytes when it is set, then by four zeros.
+static u32 stir_id(u32 s, u32 fixed_id)
 {
-    u32 s = 0xB2C54A2F;
     for (int i = 0; fixed_id && i < 4; i++)
         rand32_r(&s, (u8)(fixed_id >> (8 * i)));
     for (int i = 0; i < 4; i++)
         rand32_r(&s, 0);
     return s;
+}
+
+u32 seeded(u32 fixed_id)
+{
+    return stir_id(0xB2C54A2F, fixed_id);
+}
+
+u32 serial_seeded(u32 seed, u32 fixed_id)
+{
+    u8 serial[12];
+    MCU_SerialNumber(serial, 12);
+    for (u8 b : serial)
+        rand32_r(&seed, b);
+    return stir_id(seed, fixed_id);
 }
 
 bool wrote(const std::vector<EmuRadioTransfer> &t, const std::string &out)
