@@ -150,3 +150,27 @@ TEST_F(RecordKeys, RecordingWritesTheHeldBackReleaseWhenItIsApplied)
     std::string text = root.read("session.kxr");
     EXPECT_NE(std::string::npos, text.find("down Enter\nwait 6\nup Enter\n")) << text;
 }
+
+// Guards against buttons left held when the window loses the keyboard with keys down (their releases
+// go to the other window): every button is let go, a tap no scan has seen yet only after one has.
+TEST_F(RecordKeys, LosingTheKeyboardLetsGoOfEveryButtonButAnUnseenTapWaits)
+{
+    down('E', 'e', 1);                                  // TRIMRV+, held
+    down(0, EMU_KEY_UP);
+    pass();
+    pass();
+    down('\r', EMU_KEY_RETURN);                         // not scanned yet
+    RECORD_ReleaseAll();
+    EXPECT_EQ(BUTTON_MASK(BUT_ENTER), gui.buttons);
+    pass();
+    pass();
+    EXPECT_EQ(0u, gui.buttons);
+    EXPECT_FALSE(RECORD_KeysPending());
+    const std::string up_trim = std::to_string(BUTTON_MASK(BUT_TRIM_RV_POS) | BUTTON_MASK(BUT_UP));
+    EXPECT_EQ((std::vector<std::string>{"press " + up_trim, "press " + enter, "release " + up_trim,
+                                        "release " + enter}),
+              events);
+    up('E', 'e', 1);                                    // the late releases change nothing
+    up(0, EMU_KEY_UP);
+    EXPECT_EQ(0u, gui.buttons);
+}

@@ -133,7 +133,11 @@ int mywin::handle_input(int event)
         EMU_TouchEnd();
         return 1;
     case FL_FOCUS:
+        return 1;
     case FL_UNFOCUS:
+        // The releases of keys held now go to the window that took the keyboard: without this their
+        // buttons would stay held (a trim running on to its end) until the keys were pressed again.
+        RECORD_ReleaseAll();
         return 1;
     default:
         return Fl_Window::handle(event);

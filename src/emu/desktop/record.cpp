@@ -144,10 +144,13 @@ void RECORD_KeyDown(int text, int code, int shift)
         line("key %s", name);
 }
 
-void RECORD_KeyUp(int text, int code, int shift)
+// Lets go of the buttons in keys that are down, but holds back the release of a press no scan has
+// seen yet, or that began less than a mixer period ago.
+static void release_buttons(u32 keys)
 {
     u32 before = gui.buttons, now = CLOCK_getms();
-    u32 keys = key_buttons(text, code) & before, hold = keys & unseen;
+    keys &= before;
+    u32 hold = keys & unseen;
     held_back |= hold;
     for (int bit = 0; bit < 32; bit++) {
         u32 m = 1u << bit;
@@ -156,9 +159,20 @@ void RECORD_KeyUp(int text, int code, int shift)
             hold |= m;
         }
     }
-    EMU_KeyUp(text, code, shift);
-    gui.buttons |= hold;
+    gui.buttons = (gui.buttons & ~keys) | hold;
     record_buttons(before, gui.buttons);
+}
+
+void RECORD_KeyUp(int text, int code, int shift)
+{
+    // The key is up whatever Shift does now: the button it pressed goes under either lookup.
+    (void)shift;
+    release_buttons(key_buttons(text, code));
+}
+
+void RECORD_ReleaseAll(void)
+{
+    release_buttons(gui.buttons);
 }
 
 void RECORD_Stick(int axis, s32 value)

@@ -17,6 +17,9 @@ void RECORD_KeyUp(int text, int code, int shift);
 // presses that an earlier scan saw and that have lasted 5 ms (a mixer period), and marks the buttons
 // down now as seen.
 void RECORD_ButtonScan(void);
+// Lets go of every button held, as their keys' releases would (the window lost the keyboard, so their
+// releases go elsewhere); the same presses are held back as for RECORD_KeyUp.
+void RECORD_ReleaseAll(void);
 int RECORD_KeysPending(void);           // returns 1 while a press awaits a scan or a release awaits applying
 void RECORD_Stick(int axis, s32 value);  // moves stick axis 0..3 as EMU_SetStick; records "stick NAME VALUE" if it moved
 void RECORD_Flip(int counter);           // moves HOLD, FMODE, SW A or SW B on as its key does, recorded as that key
