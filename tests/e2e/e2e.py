@@ -231,8 +231,20 @@ def expected_screen(top, script):
     return read_png(shot)
 
 
+def run_options(top):
+    """Bad command lines end with status 2 and say what is wrong, before any window opens."""
+    cases = [(["--zoom"], "--zoom needs a value"), (["--record"], "--record needs a value"),
+             (["--zoom", "7"], "--zoom takes a number from 1 to 6"), (["--zoom", "2x"], "not '2x'"),
+             (["--frobnicate"], "unknown option '--frobnicate'")]
+    for args, says in cases:
+        r = subprocess.run([EMU] + args, cwd=top, capture_output=True, text=True, timeout=TIMEOUT,
+                           env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+        check(f"{' '.join(args)}: status 2, says \"{says}\"", r.returncode == 2 and says in r.stderr,
+              f"(status {r.returncode}: {r.stderr.strip()})")
+
+
 def main():
-    for suite in (run_suite, run_zoom_shot_record):
+    for suite in (run_options, run_suite, run_zoom_shot_record):
         top = tempfile.mkdtemp(prefix="kxe2e.")
         shutil.copytree(os.path.join(SRC, "filesystem"), os.path.join(top, "filesystem"))
         try:

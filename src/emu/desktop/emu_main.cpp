@@ -30,6 +30,9 @@ int main(int argc, char **argv)
             DESKTOP_SetZoom((int)z);
         } else if (strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
             record = argv[++i];
+        } else if (strcmp(argv[i], "--zoom") == 0 || strcmp(argv[i], "--record") == 0) {
+            fprintf(stderr, "kestrelix-emu: %s needs a value\n%s", argv[i], usage);
+            return 2;
         } else {
             fprintf(stderr, "kestrelix-emu: unknown option '%s'\n%s", argv[i], usage);
             return 2;
