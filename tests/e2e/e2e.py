@@ -243,8 +243,36 @@ def run_options(top):
               f"(status {r.returncode}: {r.stderr.strip()})")
 
 
+def run_focus(top):
+    """A button held while another window takes the keyboard is let go (its key's release goes to the
+    other window), as the recording shows."""
+    other = os.path.join(top, "other")
+    shutil.copytree(os.path.join(top, "filesystem"), os.path.join(other, "filesystem"))
+    emu = Emu(top, ["--record", "session.kxr"])
+    second = Emu(other)
+    if emu.win is None or second.win is None:
+        check("two windows appear", False, emu.why() if emu.win is None else second.why())
+        emu.kill()
+        second.kill()
+        return
+    script = os.path.join(top, "session.kxr")
+    recorded = lambda text: (lambda f: text in f.read())(open(script))
+    xdotool("windowfocus", "--sync", str(emu.win))
+    xdotool("keydown", "shift+e")
+    held = wait_for(lambda: recorded("down TRIMRV+"), timeout=20) is not None
+    xdotool("windowfocus", "--sync", str(second.win))
+    let_go = held and wait_for(lambda: recorded("up TRIMRV+"), timeout=20) is not None
+    xdotool("keyup", "shift+e")
+    check("a trim key held while another window takes the keyboard lets its button go", let_go,
+          open(script).read())
+    emu.key("apostrophe")
+    check("and the emulator ends with status 0", emu.wait_exit() == 0)
+    emu.kill()
+    second.kill()
+
+
 def main():
-    for suite in (run_options, run_suite, run_zoom_shot_record):
+    for suite in (run_options, run_suite, run_zoom_shot_record, run_focus):
         top = tempfile.mkdtemp(prefix="kxe2e.")
         shutil.copytree(os.path.join(SRC, "filesystem"), os.path.join(top, "filesystem"))
         try:
