@@ -111,16 +111,7 @@ static void calc_fh_channels(u32 seed)
 
 static void initialize_tx_id(void)
 {
-    u32 s = 0x7649ECA9;
-    u8 serial[12];
-    MCU_SerialNumber(serial, 12);
-    for (int i = 0; i < 12; i++)
-        rand32_r(&s, serial[i]);
-    if (Model.fixed_id)
-        for (int i = 0; i < 4; i++)
-            rand32_r(&s, (u8)(Model.fixed_id >> (8 * i)));
-    for (int i = 0; i < 4; i++)
-        rand32_r(&s, 0);
+    u32 s = PROTOCOL_FixedIdStir(PROTOCOL_SerialStir(0x7649ECA9));
     for (u8 k = 0; k < 4; k++) {
         txid[k] = (u8)s;
         rand32_r(&s, k);

@@ -48,16 +48,7 @@ static u8 format;
 
 static void initialize_rx_tx_addr(void)
 {
-    u32 s = 0xB2C54A2F;
-    u8 serial[12];
-    MCU_SerialNumber(serial, 12);
-    for (int i = 0; i < 12; i++)
-        rand32_r(&s, serial[i]);
-    if (Model.fixed_id)
-        for (int i = 0; i < 4; i++)
-            rand32_r(&s, (u8)(Model.fixed_id >> (8 * i)));
-    for (int i = 0; i < 4; i++)
-        rand32_r(&s, 0);
+    u32 s = PROTOCOL_FixedIdStir(PROTOCOL_SerialStir(0xB2C54A2F));
     for (int k = 0; k < 4; k++) {
         rx_tx_addr[k] = (u8)s;
         rand32_r(&s, (u8)k);

@@ -6,15 +6,12 @@
 #include "protocol/spi/spi.h"
 #include "protocol/spi/cc2500.h"
 #include "services/telemetry.h"
+#include "protocol/protocol.h"
 #include "protocol/frsky_cc2500.h"
 
 u32 FRSKY_IdSource(void)
 {
-    u32 s = 0x7649ECA9;
-    u8 serial[12];
-    MCU_SerialNumber(serial, 12);
-    for (int i = 0; i < 12; i++)
-        rand32_r(&s, serial[i]);
+    u32 s = PROTOCOL_SerialStir(0x7649ECA9);
     for (int i = 0; i < 4; i++)
         rand32_r(&s, (u8)(Model.fixed_id >> (8 * i)));
     return rand32_r(&s, 0);

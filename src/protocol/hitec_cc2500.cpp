@@ -64,11 +64,7 @@ static u8 minima(void)
 // each of the three bands 0-47, 48-93 and 94-140.
 static void hitec_rf_channels(void)
 {
-    u32 s = 0x7649ECA9;
-    u8 serial[12];
-    MCU_SerialNumber(serial, 12);
-    for (int i = 0; i < 12; i++)
-        rand32_r(&s, serial[i]);
+    u32 s = PROTOCOL_SerialStir(0x7649ECA9);
     for (int i = 0; i < 4; i++)
         rand32_r(&s, (u8)(Model.fixed_id >> (8 * i)));
     u32 id = rand32_r(&s, 0);

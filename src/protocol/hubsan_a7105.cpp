@@ -389,12 +389,7 @@ static void initialize(int bind)
     CLOCK_StopTimer();
     if (!A7105COMMON_SetUp(hubsan_init))
         return;
-    u32 s = 0xB2C54A2F;
-    if (Model.fixed_id)
-        for (int i = 0; i < 4; i++)
-            rand32_r(&s, (u8)(Model.fixed_id >> (8 * i)));
-    for (int i = 0; i < 4; i++)
-        rand32_r(&s, 0);
+    u32 s = PROTOCOL_FixedIdStir(0xB2C54A2F);
     sessionid = s;
     channel = allowed_ch[s % 12];
     id_data = BIND_ID_A;

@@ -139,12 +139,7 @@ static u16 joysway_cb(void)
 static void initialize(void)
 {
     CLOCK_StopTimer();
-    u32 s = 0xB2C54A2F;
-    if (Model.fixed_id)
-        for (int i = 0; i < 4; i++)
-            rand32_r(&s, (u8)(Model.fixed_id >> (8 * i)));
-    for (int i = 0; i < 4; i++)
-        rand32_r(&s, 0);
+    u32 s = PROTOCOL_FixedIdStir(0xB2C54A2F);
     id = (s >> 8) | 0xF8000000;
     if (A7105COMMON_SetUp(joysway_init))
         CLOCK_StartTimer(FIRST_CALL_US, joysway_cb);

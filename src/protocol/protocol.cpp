@@ -285,6 +285,27 @@ void PROTOCOL_CheckDialogs(void)
     }
 }
 
+// ---- Transmitter IDs ----
+
+u32 PROTOCOL_SerialStir(u32 seed)
+{
+    u8 serial[12];
+    MCU_SerialNumber(serial, 12);
+    for (int i = 0; i < 12; i++)
+        rand32_r(&seed, serial[i]);
+    return seed;
+}
+
+u32 PROTOCOL_FixedIdStir(u32 seed)
+{
+    if (Model.fixed_id)
+        for (int i = 0; i < 4; i++)
+            rand32_r(&seed, (u8)(Model.fixed_id >> (8 * i)));
+    for (int i = 0; i < 4; i++)
+        rand32_r(&seed, 0);
+    return seed;
+}
+
 // ---- Queries ----
 
 u8 PROTOCOL_AutoBindEnabled(void)

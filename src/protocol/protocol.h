@@ -95,6 +95,11 @@ u8 PROTOCOL_SticksMovedFrom(s32 ele0, s32 ail0, s32 ele, s32 ail);
 int PROTOCOL_MapChannel(int input, int def);   // 14 + i when input is entry i of the channel order, else def
 void PROTOCOL_CheckDialogs(void);       // opens, refreshes and closes the protocol dialogs (every 100 ms)
 
+// ---- For the protocols: the generator their transmitter IDs come from (misc.h's rand32_r) ----
+u32 PROTOCOL_SerialStir(u32 seed);      // returns seed stirred by the board's 12 serial-number bytes
+// Returns seed stirred by Model.fixed_id's four bytes (lowest first) when it is set, then by four zeros.
+u32 PROTOCOL_FixedIdStir(u32 seed);
+
 // ---- Queries (the "none" answers when there is no protocol or no handler) ----
 u8 PROTOCOL_AutoBindEnabled(void);      // returns 1 when the protocol binds at every start (none: 1)
 int PROTOCOL_NumChannels(void);         // returns the largest channel count, at most 16 (none: 16)

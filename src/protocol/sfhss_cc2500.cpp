@@ -45,11 +45,7 @@ static u8 rf_cal[HOP_CHANNELS][3];
 // bits so that no more than seven bits in a row are equal.
 static void get_tx_id(void)
 {
-    u32 s = 0x7649ECA9;
-    u8 serial[12];
-    MCU_SerialNumber(serial, 12);
-    for (int i = 0; i < 12; i++)
-        rand32_r(&s, serial[i]);
+    u32 s = PROTOCOL_SerialStir(0x7649ECA9);
     for (int i = 0; i < 4; i++)
         rand32_r(&s, (u8)(Model.fixed_id >> (8 * i)));
     u16 d = (u16)rand32_r(&s, 0);

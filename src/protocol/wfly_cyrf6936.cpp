@@ -214,16 +214,7 @@ static u16 WFLY_callback(void)
 static void initWFLY(int bind)
 {
     CLOCK_StopTimer();
-    u32 s = 0xB2C54A2F;
-    u8 serial[12];
-    MCU_SerialNumber(serial, 12);
-    for (int i = 0; i < 12; i++)
-        rand32_r(&s, serial[i]);
-    if (Model.fixed_id)
-        for (int i = 0; i < 4; i++)
-            rand32_r(&s, (u8)(Model.fixed_id >> (8 * i)));
-    for (int i = 0; i < 4; i++)
-        rand32_r(&s, 0);
+    u32 s = PROTOCOL_FixedIdStir(PROTOCOL_SerialStir(0xB2C54A2F));
     for (int k = 1; k < 4; k++)
         rx_tx_addr[k] = (u8)(s >> (8 * k));
     u8 c = (u8)(rand32() % 14 + 10);
