@@ -38,16 +38,8 @@ protected:
     void SetUp() override { root.copy_image(); }
     int run(const std::string &script)
     {
-        char *ebuf = nullptr;
-        size_t elen = 0;
-        FILE *err = open_memstream(&ebuf, &elen);
-        FILE *out = fopen("/dev/null", "w");
-        int status = HEADLESS_Run(script.c_str(), root.top().c_str(), out, err);
-        fclose(out);
-        fclose(err);
-        errors = ebuf ? ebuf : "";
-        free(ebuf);
-        return status;
+        std::string out;
+        return kx_run(root, script, &out, &errors);
     }
     std::string golden(const std::string &name)
     {

@@ -407,16 +407,8 @@ protected:
     // Runs a script from start-up; returns the exit status and keeps the error text.
     int run(const std::string &script)
     {
-        char *ebuf = nullptr;
-        size_t elen = 0;
-        FILE *err = open_memstream(&ebuf, &elen);
-        FILE *out = fopen("/dev/null", "w");
-        int status = HEADLESS_Run(script.c_str(), root.top().c_str(), out, err);
-        fclose(out);
-        fclose(err);
-        errors = ebuf ? ebuf : "";
-        free(ebuf);
-        return status;
+        std::string out;
+        return kx_run(root, script, &out, &errors);
     }
     TempRoot root;
     std::string errors;

@@ -25,18 +25,8 @@ Result run(const std::string &script, bool devo_telemetry = false, const std::st
         model.replace(at, 12, "Telemetry=Off");
     root.write("models/model1.ini", model + extra);
     TELEMETRY_Init();           // a fresh program's record: no protocol has set another kind
-    char *obuf = nullptr, *ebuf = nullptr;
-    size_t olen = 0, elen = 0;
-    FILE *out = open_memstream(&obuf, &olen);
-    FILE *err = open_memstream(&ebuf, &elen);
     Result r;
-    r.status = HEADLESS_Run(script.c_str(), root.top().c_str(), out, err);
-    fclose(out);
-    fclose(err);
-    r.out = obuf ? obuf : "";
-    r.err = ebuf ? ebuf : "";
-    free(obuf);
-    free(ebuf);
+    r.status = kx_run(root, script, &r.out, &r.err);
     return r;
 }
 
